@@ -17,19 +17,30 @@ int directoryCount;
 const char kPrintk[] = "/proc/sys/kernel/printk";
 }
 
+// The kernel's coarse clock can give two quick writes one time stamp, so the
+// time is moved on explicitly: a test means a change when it writes.
 void setPrintk(const std::string &text) {
+    struct stat before {};
+    stat(kPrintk, &before);
     std::ofstream(kPrintk) << text << "\n";
+    struct stat after {};
+    stat(kPrintk, &after);
+    if (after.st_mtim.tv_sec == before.st_mtim.tv_sec && after.st_mtim.tv_nsec == before.st_mtim.tv_nsec) {
+        timespec times[2] = {after.st_atim, after.st_mtim};
+        times[1].tv_sec += 1;
+        utimensat(AT_FDCWD, kPrintk, times, 0);
+    }
 }
 
 void setPrintkKeepingTime(const std::string &text) {
     struct stat before {};
     stat(kPrintk, &before);
-    setPrintk(text);
+    std::ofstream(kPrintk) << text << "\n";
     const timespec times[2] = {before.st_atim, before.st_mtim};
     utimensat(AT_FDCWD, kPrintk, times, 0);
 }
 
-ConsoleCapture::ConsoleCapture() : path_("/tmp/console-capture.txt") {
+ConsoleCapture::ConsoleCapture() : path_("/var/log/console-capture.txt") {
     fflush(stdout);
     savedStdout_ = dup(STDOUT_FILENO);
     int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
