@@ -12,6 +12,7 @@ RouterEndpoint::RouterEndpoint(std::string name, std::string address)
     : name_(std::move(name)), address_(std::move(address)), socket_(context_, zmq::socket_type::router)
 {
     socket_.set(zmq::sockopt::router_mandatory, 1);
+    socket_.set(zmq::sockopt::router_handover, 1);  // a restarted program takes its identity back
     socket_.set(zmq::sockopt::linger, 0);
 }
 

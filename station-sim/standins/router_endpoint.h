@@ -43,6 +43,7 @@ public:
     void setRetention(std::chrono::milliseconds retention) { retention_ = retention; }
     // Prints every frame in and out on stdout (the binaries do).
     void setVerbose(bool verbose) { verbose_ = verbose; }
+    bool verbose() const { return verbose_; }
 
 private:
     struct Pending {

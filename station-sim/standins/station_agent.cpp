@@ -36,10 +36,14 @@ void StationAgent::sendTo(const std::string &identity, const std::string &body) 
 
 void StationAgent::broadcast(const std::string &body)
 {
-    for (const std::string &peer : router_.peers()) {
-        if (peer != "DLM")
-            router_.sendTo(peer, body);
+    std::set<std::string> peers = router_.peers();
+    peers.erase("DLM");
+    if (peers.empty() && router_.verbose()) {
+        std::printf("agent: no program connected yet, not sent: %s\n", body.c_str());
+        std::fflush(stdout);
     }
+    for (const std::string &peer : peers)
+        router_.sendTo(peer, body);
 }
 
 std::optional<Frame> StationAgent::waitFor(const FramePredicate &match, std::chrono::milliseconds timeout,

@@ -35,6 +35,7 @@ void CentralSystem::start(const Options &options)
     port_ = options.port ? options.port : freeLoopbackPort();
     tls_ = !options.tlsCert.empty();
     recordFile_ = recordsDirectory() + "/central-system.jsonl";
+    firstRecord_ = readLines(recordFile_).size();  // an earlier run's records are not ours
     std::vector<std::string> argv = {"node", sourcePath("station-sim/central-system/server.js"),
                                      "--port", std::to_string(port_),
                                      "--record", recordFile_,
@@ -65,8 +66,9 @@ std::string CentralSystem::url() const
 std::vector<CentralSystem::Record> CentralSystem::records() const
 {
     std::vector<Record> records;
-    for (const std::string &line : readLines(recordFile_)) {
-        Record record = Record::parse(line, nullptr, false);
+    std::vector<std::string> lines = readLines(recordFile_);
+    for (size_t i = firstRecord_; i < lines.size(); ++i) {
+        Record record = Record::parse(lines[i], nullptr, false);
         if (!record.is_discarded())
             records.push_back(std::move(record));
     }

@@ -39,7 +39,7 @@ public:
     int port() const { return port_; }
     std::string url() const;  // ws://127.0.0.1:PORT or wss://...
 
-    // Records are JSON objects with "event": listening, connect, disconnect, message, call,
+    // Records since start(), JSON objects with "event": listening, connect, disconnect, message, call,
     // callResult, callError, strictValidationFailure, badMessage, authRejected,
     // commandResult, commandError; and "identity", "outbound", "method", "params", "result".
     std::vector<Record> records() const;
@@ -70,6 +70,7 @@ private:
 
     ChildProcess process_;
     std::string recordFile_;
+    size_t firstRecord_ = 0;
     int port_ = 0;
     bool tls_ = false;
     int lastSeq_ = 0;

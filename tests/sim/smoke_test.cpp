@@ -35,16 +35,22 @@ TEST(StationSmoke, AgentAnswersGeneralStatusWithBothNotifications)
     agent.stop();
 }
 
-// Runs the small ocpp-rpc client once and returns its one-line answer.
-std::string bootNotification(const harness::CentralSystem &central, const std::string &params)
+// Starts the small ocpp-rpc client: one call, then it stays connected for stayMs.
+void startClient(harness::ChildProcess &client, const harness::CentralSystem &central, const std::string &action,
+                 const std::string &params, int stayMs = 0)
 {
-    harness::ChildProcess client;
     harness::ChildProcess::Options options;
     options.outputFile = harness::recordsDirectory() + "/boot-client.out";
     std::remove(options.outputFile.c_str());
     client.start({"node", harness::sourcePath("station-sim/central-system/boot-client.js"), central.url(),
-                  "NQX36-SMOKE", "BootNotification", params},
+                  "NQX36-SMOKE", action, params, std::to_string(stayMs)},
                  options);
+}
+
+std::string bootNotification(const harness::CentralSystem &central, const std::string &params)
+{
+    harness::ChildProcess client;
+    startClient(client, central, "BootNotification", params);
     EXPECT_TRUE(client.waitForExit(15s));
     return client.output();
 }
@@ -70,6 +76,26 @@ TEST(StationSmoke, CentralSystemValidatesBootNotification)
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->value("method", ""), "BootNotification");
     EXPECT_EQ(central.validationFailures().size(), 1u);
+}
+
+TEST(StationSmoke, CentralSystemTakesCommands)
+{
+    harness::CentralSystem central;
+    central.start();
+    central.setIdTagStatus("04A1B2C3", "Blocked");
+
+    harness::ChildProcess client;
+    startClient(client, central, "Authorize", R"({"idTag":"04A1B2C3"})", 10000);
+    ASSERT_TRUE(client.waitForOutput(std::regex(R"("status":"Blocked")"), 15s)) << client.output();
+
+    central.call("RemoteStartTransaction", {{"idTag", "04A1B2C3"}}, "start");
+    auto result = central.waitFor(
+        [](const auto &record) { return record.value("event", "") == "commandResult" && record.value("tag", "") == "start"; },
+        5s);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->at("result").at("status"), "Accepted");
+    EXPECT_TRUE(central.validationFailures().empty());
+    client.stop();
 }
 
 }  // namespace
