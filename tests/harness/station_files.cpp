@@ -19,7 +19,9 @@ std::string stationRoot()
 
 std::string recordsDirectory() { return stationRoot() + "/records"; }
 
-std::vector<std::string> commandsLog() { return readLines(recordsDirectory() + "/commands.log"); }
+std::string commandsLogFile() { return recordsDirectory() + "/commands.log"; }
+
+std::vector<std::string> commandsLog() { return readLines(commandsLogFile()); }
 
 std::string todayLogFile(const std::string &prefix)
 {
@@ -42,24 +44,26 @@ std::string readFile(const std::string &path)
 
 std::vector<std::string> readLines(const std::string &path)
 {
+    // Only whole lines: a line still being written is left for the next look.
+    std::string content = readFile(path);
+    std::istringstream in(content.substr(0, content.rfind('\n') + 1));
     std::vector<std::string> lines;
-    std::istringstream in(readFile(path));
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
     return lines;
 }
 
+size_t lineCount(const std::string &path) { return readLines(path).size(); }
+
 std::optional<std::string> waitForLine(const std::string &path, const std::regex &pattern,
-                                       std::chrono::milliseconds timeout)
+                                       std::chrono::milliseconds timeout, size_t fromLine)
 {
     auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-        // Only whole lines: a line still being written may match later.
-        std::string content = readFile(path);
-        std::istringstream in(content.substr(0, content.rfind('\n') + 1));
-        for (std::string line; std::getline(in, line);) {
-            if (std::regex_search(line, pattern))
-                return line;
+        std::vector<std::string> lines = readLines(path);
+        for (size_t i = fromLine; i < lines.size(); ++i) {
+            if (std::regex_search(lines[i], pattern))
+                return lines[i];
         }
         if (std::chrono::steady_clock::now() >= deadline)
             return std::nullopt;
