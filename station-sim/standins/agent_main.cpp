@@ -26,9 +26,12 @@ void answerCommand(StationAgent &agent, const std::string &request, const std::s
     agent.setAnswer(request, policy);
 }
 
-void command(StationAgent &agent, const std::vector<std::string> &words)
+void command(StationAgent &agent, const std::string &line)
 {
-    const std::string &verb = words[0];
+    std::vector<std::string> words = standins::splitCommand(line);
+    const std::string verb = words[0];
+    if (verb == "send")
+        words = standins::splitCommand(line, 3);  // the frame keeps its blanks
     auto arg = [&](size_t i, const char *fallback = nullptr) -> std::string {
         if (i < words.size())
             return words[i];
@@ -69,7 +72,7 @@ int main()
         agent.setAutoSession(true);
         agent.start();
         std::printf("agent: router bound at %s\n", standins::kRoutingEndpoint);
-        standins::serveControlFifo("agent", 3, [&](const std::vector<std::string> &words) { command(agent, words); });
+        standins::serveControlFifo("agent", [&](const std::string &line) { command(agent, line); });
     } catch (const std::exception &error) {
         std::fprintf(stderr, "station-agent: %s\n", error.what());
         return 1;

@@ -1,5 +1,6 @@
 #include "control.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -25,26 +26,27 @@ std::string stationDirectory(const char *sub)
     return dir;
 }
 
-std::vector<std::string> splitCommand(const std::string &line, size_t restFrom)
+}  // namespace
+
+std::vector<std::string> splitCommand(const std::string &line, size_t maxWords)
 {
     std::vector<std::string> words;
     std::istringstream in(line);
     std::string word;
-    while (words.size() + 1 < restFrom && in >> word)
+    while (words.size() + 1 < maxWords && in >> word)
         words.push_back(word);
     std::string rest;
     std::getline(in >> std::ws, rest);
+    while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.back())))
+        rest.pop_back();
     if (!rest.empty())
         words.push_back(rest);
     return words;
 }
 
-}  // namespace
-
 std::string recordFile(const std::string &name) { return stationDirectory("records") + "/" + name + ".jsonl"; }
 
-void serveControlFifo(const std::string &name, size_t restFrom,
-                      const std::function<void(const std::vector<std::string> &)> &handler)
+void serveControlFifo(const std::string &name, const std::function<void(const std::string &)> &handler)
 {
     std::string path = stationDirectory("control") + "/" + name;
     if (mkfifo(path.c_str(), 0600) != 0 && errno != EEXIST)
@@ -64,13 +66,13 @@ void serveControlFifo(const std::string &name, size_t restFrom,
             clearerr(in);
             continue;
         }
-        std::vector<std::string> words = splitCommand(std::string(line, static_cast<size_t>(length)), restFrom);
-        if (words.empty())
+        std::string command(line, static_cast<size_t>(length));
+        if (splitCommand(command).empty())
             continue;
         std::printf("%s: command: %s", name.c_str(), line);
         std::fflush(stdout);
         try {
-            handler(words);
+            handler(command);
         } catch (const std::exception &error) {
             std::printf("%s: command failed: %s\n", name.c_str(), error.what());
             std::fflush(stdout);

@@ -15,7 +15,8 @@ int main()
         service.router().setVerbose(true);
         service.start();
         std::printf("smartcharge: router bound at %s\n", standins::kSmartChargeEndpoint);
-        standins::serveControlFifo("smartcharge", 2, [&](const std::vector<std::string> &words) {
+        standins::serveControlFifo("smartcharge", [&](const std::string &line) {
+            std::vector<std::string> words = standins::splitCommand(line, 2);
             if (words[0] != "send" || words.size() != 2)
                 throw std::invalid_argument("usage: send JSON");
             service.sendToSmart(words[1]);

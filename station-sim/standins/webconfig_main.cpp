@@ -11,8 +11,9 @@
 
 namespace {
 
-void command(standins::WebConfigPublisher &publisher, const std::vector<std::string> &words)
+void command(standins::WebConfigPublisher &publisher, const std::string &line)
 {
+    std::vector<std::string> words = standins::splitCommand(line, 2);
     if (words.size() < 2)
         throw std::invalid_argument("missing argument");
     if (words[0] == "publish") {
@@ -42,8 +43,7 @@ int main()
         standins::WebConfigPublisher publisher;
         publisher.log().setFile(standins::recordFile("webconfig"));
         std::printf("webconfig: publisher bound at %s\n", standins::kWebConfigEndpoint);
-        standins::serveControlFifo("webconfig", 2,
-                                   [&](const std::vector<std::string> &words) { command(publisher, words); });
+        standins::serveControlFifo("webconfig", [&](const std::string &line) { command(publisher, line); });
     } catch (const std::exception &error) {
         std::fprintf(stderr, "station-webconfig: %s\n", error.what());
         return 1;
