@@ -14,7 +14,7 @@ namespace harness {
 class ChildProcess {
 public:
     struct Options {
-        std::string outputFile;  // default: $STATION_ROOT/records/<program name>.out
+        std::string outputFile;  // appended to; default $STATION_ROOT/records/<program name>.out
         bool pipeStdin = false;  // writeStdin() then feeds the child
     };
 
