@@ -24,19 +24,15 @@ void writeConnectionURL(const std::string &url)
 
 bool isConnectionUrlFileExist()
 {
-    bool exists = stateFileExists(connectionUrlPath());
-    logStandard(LOG_COLOUR_INFO, LOG_INFO, exists ? "connectionURL file EXIST\n" : "connectionURL file DOES NOT EXIST\n");
-    return exists;
+    return stateFileExistsLogged(connectionUrlPath(), "connectionURL file EXIST\n", "connectionURL file DOES NOT EXIST\n");
 }
 
 void readConnectionUrlFile()
 {
     std::string text;
-    if (readStateFile(connectionUrlPath(), fileCapacity, text) != 0) {
+    if (readStateFile(connectionUrlPath(), fileCapacity, text) != 0)
         logStandard(LOG_COLOUR_ERR, LOG_ERR, "connectionURL file failed to open.\n");
-        return;
-    }
-    if (!text.empty())
+    else if (!text.empty())
         parseConnectionUrlFile(text);
 }
 
