@@ -45,13 +45,15 @@ void parseConnectionUrlFile(const std::string &text)
         url = value.substr(0, addressCapacity);
         found = true;
     });
+    // Set even for a file without a URL, so that the connection watch falls
+    // back to the settings after three failed sessions and removes the file.
+    centralSystemEndpoint.urlFromFile = 1;
     if (!found)
         return;
 
     std::lock_guard<std::recursive_mutex> guard(configStoreLock());
     CentralSystemEndpoint &endpoint = centralSystemEndpoint;
     endpoint.centralSystemAddress = url;
-    endpoint.urlFromFile = 1;
     endpoint.fileAddress = url;
     splitChargePointId(endpoint.fileAddress);
     configValues.connectionUrl = url;
