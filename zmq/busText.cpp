@@ -1,0 +1,33 @@
+#include "busText.h"
+
+#include <zmq.h>
+
+#include <cstdlib>
+#include <cstring>
+
+char *s_recv_text(void *socket)
+{
+    char buffer[BUS_TEXT_MAX + 1];
+    int size = zmq_recv(socket, buffer, BUS_TEXT_MAX, 0);
+    if (size < 0)
+        return nullptr;
+    if (size > BUS_TEXT_MAX)
+        size = BUS_TEXT_MAX;
+    buffer[size] = '\0';
+    return strdup(buffer);
+}
+
+static int sendText(void *socket, const char *text, int flags)
+{
+    return zmq_send(socket, text, strlen(text), flags) < 0 ? -1 : 0;
+}
+
+int s_send_text(void *socket, const char *text)
+{
+    return sendText(socket, text, ZMQ_DONTWAIT);
+}
+
+int s_send_more_text(void *socket, const char *text)
+{
+    return sendText(socket, text, ZMQ_SNDMORE | ZMQ_DONTWAIT);
+}
