@@ -38,6 +38,7 @@ struct ConnectorState {
     char appliedLimitText[8] = {};
     uint32_t faultState = 0;
     int32_t chargerAvailability = 1;  // 1 Operative, 0 Inoperative
+    int32_t availabilityBeforeFirmware = -1;  // restored when an installation ends; -1 none saved
     int32_t lockableCableValue = 0;
     char extended_status[TEXT_SMALL] = {};
     char authorize_status[TEXT_SMALL] = {};

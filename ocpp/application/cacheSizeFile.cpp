@@ -1,0 +1,48 @@
+#include "cacheSizeFile.h"
+
+#include <string>
+
+#include "jsonWriter.h"
+#include "logging.h"
+#include "offlineQueueState.h"
+#include "stateFile.h"
+#include "stationPaths.h"
+
+static const size_t fileCapacity = 128;
+static const unsigned tokenCapacity = 1024;
+static const char *const memberNames[] = {"writeCacheSize", "readCacheRow", nullptr};
+enum { LAST_ROW_MEMBER, READ_ROW_MEMBER };
+
+static std::string cacheSizePath()
+{
+    return holmakPath("CacheSizeFile.json");
+}
+
+void writeCacheSize(int lastRowId, int readRow)
+{
+    writeStateObject(cacheSizePath(), fileCapacity, true, [&] {
+        jwAddInt("writeCacheSize", lastRowId);
+        jwAddInt("readCacheRow", readRow);
+    });
+}
+
+void readCacheSize()
+{
+    std::string text;
+    if (readStateFile(cacheSizePath(), fileCapacity, text) != 0) {
+        logStandard(LOG_COLOUR_ERR, LOG_ERR, "CacheSizeFile.json failed to open.\n");
+        return;
+    }
+    if (text.empty())
+        return;
+    parseStateMembers(text, tokenCapacity, memberNames, false, [](int member, const std::string &value) {
+        int number = stateFileNumber(value);
+        if (member == LAST_ROW_MEMBER) {
+            offlineQueueState.cache_last_row_id = number;
+            logStandard(LOG_COLOUR_INFO, LOG_INFO, "cache_last_row_id: %d\n", number);
+        } else {
+            offlineQueueState.cache_row_number = number;
+            logStandard(LOG_COLOUR_INFO, LOG_INFO, "cache_row_number: %d\n", number);
+        }
+    });
+}
