@@ -118,97 +118,90 @@ void onFaultState(const BusFields &fields)
     logStandard(LOG_COLOUR_INFO, LOG_INFO, "faultState: %ld \n", static_cast<long>(value));
 }
 
+// The integer "value" of a message into one record field; false when it has none.
+bool takeIntValue(const BusFields &fields, int32_t &field, int32_t *value)
+{
+    if (!busFieldInt(fields, "value", value))
+        return false;
+    std::lock_guard<std::mutex> guard(stateLock);
+    field = *value;
+    return true;
+}
+
+// A text member into one record text.
+template <size_t N>
+bool takeText(const BusFields &fields, const char *key, char (&field)[N])
+{
+    char text[N];
+    if (!busFieldText(fields, key, text))
+        return false;
+    std::lock_guard<std::mutex> guard(stateLock);
+    copyText(field, text);
+    return true;
+}
+
+// A text member into one record text, which is left empty when the member is absent.
+template <size_t N>
+void replaceText(const BusFields &fields, const char *key, char (&field)[N])
+{
+    char text[N] = {};
+    busFieldText(fields, key, text);
+    std::lock_guard<std::mutex> guard(stateLock);
+    copyText(field, text);
+}
+
 void onProximityState(const BusFields &fields)
 {
     int32_t value;
-    if (!busFieldInt(fields, "value", &value))
-        return;
-    {
-        std::lock_guard<std::mutex> guard(stateLock);
-        connectorState.proximityValue = value;
-    }
-    logStandard(LOG_COLOUR_INFO, LOG_INFO, "proximityPilot: %d \n", value);
+    if (takeIntValue(fields, connectorState.proximityValue, &value))
+        logStandard(LOG_COLOUR_INFO, LOG_INFO, "proximityPilot: %d \n", value);
 }
 
 void onLockableCable(const BusFields &fields)
 {
     int32_t value;
-    if (!busFieldInt(fields, "value", &value))
-        return;
-    {
-        std::lock_guard<std::mutex> guard(stateLock);
-        connectorState.lockableCableValue = value;
-    }
-    printf("lockableCable: %d \n", value);
+    if (takeIntValue(fields, connectorState.lockableCableValue, &value))
+        printf("lockableCable: %d \n", value);
 }
 
 void onFactorySettings(const BusFields &fields)
 {
-    char meterType[TEXT_SMALL];
-    if (!busFieldText(fields, "meterType", meterType))
-        return;
-    std::lock_guard<std::mutex> guard(stateLock);
-    copyText(stationBusIdentity.meterType, meterType);
+    takeText(fields, "meterType", stationBusIdentity.meterType);
 }
 
 void onMidInfo(const BusFields &fields)
 {
     logStandard(LOG_COLOUR_INFO, LOG_INFO, "mid info read :%s\n\n..................................\n", fields.text);
-    char serial[TEXT_SMALL];
-    if (!busFieldText(fields, "serialNo", serial))
+    if (!takeText(fields, "serialNo", stationBusIdentity.midSerialNumber))
         return;
     std::lock_guard<std::mutex> guard(stateLock);
-    copyText(stationBusIdentity.midSerialNumber, serial);
     stationBusIdentity.midSerialReceived = 1;
 }
 
 void onRfidAlarm(const BusFields &fields)
 {
-    char alarm[TEXT_SMALL];
-    if (!busFieldText(fields, "value", alarm))
-        return;
-    std::lock_guard<std::mutex> guard(stateLock);
-    copyText(stationBusIdentity.rfidAlarmText, alarm);
+    takeText(fields, "value", stationBusIdentity.rfidAlarmText);
 }
 
 void onBoardVersion(const BusFields &fields)
 {
-    char version[TEXT_SMALL] = {};
-    busFieldText(fields, "value", version);
-    {
-        std::lock_guard<std::mutex> guard(stateLock);
-        copyText(bootHeartbeatState.boardVersionText, version);
-    }
+    replaceText(fields, "value", bootHeartbeatState.boardVersionText);
     bootHeartbeatState.responseReceived[RESPONSE_BOARD_VERSION] = 1;
     logStandard(LOG_COLOUR_INFO, LOG_INFO, "acpwVersionResponse geldi \n");
 }
 
 void onSerial(const BusFields &fields)
 {
-    char serial[TEXT_SMALL] = {};
-    busFieldText(fields, "value", serial);
-    {
-        std::lock_guard<std::mutex> guard(stateLock);
-        copyText(stationBusIdentity.serialNumber, serial);
-    }
+    replaceText(fields, "value", stationBusIdentity.serialNumber);
     bootHeartbeatState.responseReceived[RESPONSE_SERIAL] = 1;
     printf("serialResponse geldi ");
 }
 
 void onCellular(const BusFields &fields)
 {
-    char imei[TEXT_SMALL] = {};
-    char imsi[TEXT_SMALL] = {};
-    char iccid[TEXT_SMALL] = {};
-    busFieldText(fields, "IMEI", imei);
-    busFieldText(fields, "IMSI", imsi);
-    busFieldText(fields, "ICCID", iccid);
-    {
-        std::lock_guard<std::mutex> guard(stateLock);
-        copyText(stationBusIdentity.imei, imei);
-        copyText(stationBusIdentity.imsi, imsi);
-        copyText(stationBusIdentity.iccid, iccid);
-    }
+    replaceText(fields, "IMEI", stationBusIdentity.imei);
+    replaceText(fields, "IMSI", stationBusIdentity.imsi);
+    replaceText(fields, "ICCID", stationBusIdentity.iccid);
     bootHeartbeatState.responseReceived[RESPONSE_CELLULAR] = 1;
     logStandard(LOG_COLOUR_INFO, LOG_INFO, "cellularResponse geldi \n");
 }
@@ -257,12 +250,11 @@ void onInterfacesUpdate(const BusFields &)
 void onMaximumCurrent(const BusFields &fields)
 {
     int32_t value;
-    if (!busFieldInt(fields, "value", &value))
+    if (!takeIntValue(fields, connectorState.maximumCurrent, &value))
         return;
     {
         std::lock_guard<std::mutex> guard(stateLock);
         snprintf(connectorState.maximumCurrentText, TEXT_SMALL, "%d", value);
-        connectorState.maximumCurrent = value;
     }
     logStandard(LOG_COLOUR_INFO, LOG_INFO, "maximumCurrent: %d\n", value);
 }

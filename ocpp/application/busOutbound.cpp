@@ -35,9 +35,16 @@ static const char *rfidAuthenticationText(int argument)
     }
 }
 
-static const char *connectionNoticeType(int argument)
+// Messages that carry nothing but their type.
+static const char *bareMessageType(int kind, int argument)
 {
-    return argument == 1 ? "ocppConnected" : "ocppDisconnected";
+    switch (kind) {
+    case BUS_GENERAL_STATUS: return "GeneralStatus";
+    case BUS_BOARD_VERSION_REQUEST: return "acpwVersionRequest";
+    case BUS_SERIAL_REQUEST: return "serialRequest";
+    case BUS_CELLULAR_REQUEST: return "cellularRequest";
+    default: return argument == 1 ? "ocppConnected" : "ocppDisconnected";
+    }
 }
 
 static void writeCommand(int commandId, const int *payload)
@@ -168,18 +175,6 @@ static void writeMembers(int kind, int argument, const BusMessageValues &values)
     case BUS_LED_SETTINGS:
         writeDimming("ledDimming", "ledDimmingLevel", values);
         break;
-    case BUS_GENERAL_STATUS:
-        jwAddString("type", "GeneralStatus");
-        break;
-    case BUS_BOARD_VERSION_REQUEST:
-        jwAddString("type", "acpwVersionRequest");
-        break;
-    case BUS_SERIAL_REQUEST:
-        jwAddString("type", "serialRequest");
-        break;
-    case BUS_CELLULAR_REQUEST:
-        jwAddString("type", "cellularRequest");
-        break;
     case BUS_CHANGE_AVAILABILITY:
         jwAddString("type", "ChangeAvailability");
         jwAddString("connectorId", "1");
@@ -189,8 +184,8 @@ static void writeMembers(int kind, int argument, const BusMessageValues &values)
         jwAddString("type", "ocppOffline");
         jwAddBool("status", argument == 1);
         break;
-    case BUS_CONNECTION_NOTICE: case BUS_CONNECTION_STATUS:
-        jwAddString("type", connectionNoticeType(argument));
+    default:
+        jwAddString("type", bareMessageType(kind, argument));
         break;
     }
 }

@@ -134,15 +134,6 @@ int jsonTokenize(JsonTokenizer *state, const char *text, size_t length, JsonToke
             state->enclosing = lastOpenToken(tokens, open - 1);
             break;
         }
-        case '"': {
-            int result = readString(state, text, length, tokens, tokenCount);
-            if (result < 0)
-                return result;
-            count++;
-            if (state->enclosing != -1)
-                tokens[state->enclosing].size++;
-            break;
-        }
         case '\t':
         case '\r':
         case '\n':
@@ -164,7 +155,8 @@ int jsonTokenize(JsonTokenizer *state, const char *text, size_t length, JsonToke
             }
             break;
         default: {
-            int result = readPrimitive(state, text, length, tokens, tokenCount);
+            int result = c == '"' ? readString(state, text, length, tokens, tokenCount)
+                                  : readPrimitive(state, text, length, tokens, tokenCount);
             if (result < 0)
                 return result;
             count++;

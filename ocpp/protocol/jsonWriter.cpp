@@ -120,21 +120,30 @@ static void pushLevel(int32_t levelType)
     writer.levels[writer.depth].elementCount = 0;
 }
 
-// Steps shared by every member write; false when the value must not be written.
-static bool beginMember(const char *key)
+// Steps shared by member and element writes: count the call, check the innermost
+// level's kind, separate from the previous entry. False when nothing may be written.
+static bool beginEntry(int32_t levelType, int32_t wrongLevelError)
 {
     if (writer.errorCode != JWRITE_OK)
         return false;
     writer.callNumber++;
     JsonWriterLevel &level = writer.levels[writer.depth];
-    if (level.levelType != JW_OBJECT) {
-        writer.errorCode = JWRITE_NOT_OBJECT;
+    if (level.levelType != levelType) {
+        writer.errorCode = wrongLevelError;
     } else {
         if (level.elementCount > 0)
             putChar(',');
         level.elementCount++;
     }
     lineBreak();
+    return true;
+}
+
+// False when the member's value must not be written.
+static bool beginMember(const char *key)
+{
+    if (!beginEntry(JW_OBJECT, JWRITE_NOT_OBJECT))
+        return false;
     putQuoted(key);
     putChar(':');
     if (writer.pretty)
@@ -195,19 +204,7 @@ void jwAddArray(const char *key)
 
 void jwAddArrayObject()
 {
-    if (writer.errorCode != JWRITE_OK)
-        return;
-    writer.callNumber++;
-    JsonWriterLevel &level = writer.levels[writer.depth];
-    if (level.levelType != JW_ARRAY) {
-        writer.errorCode = JWRITE_NOT_ARRAY;
-    } else {
-        if (level.elementCount > 0)
-            putChar(',');
-        level.elementCount++;
-    }
-    lineBreak();
-    if (writer.errorCode != JWRITE_OK)
+    if (!beginEntry(JW_ARRAY, JWRITE_NOT_ARRAY) || writer.errorCode != JWRITE_OK)
         return;
     putChar('{');
     pushLevel(JW_OBJECT);
