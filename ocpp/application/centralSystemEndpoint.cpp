@@ -1,5 +1,6 @@
 #include "centralSystemEndpoint.h"
 
+#include <cstring>
 #include <mutex>
 #include <strings.h>
 

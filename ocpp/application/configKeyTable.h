@@ -65,7 +65,7 @@ enum class ConfigKey : int {
     DisplayBacklightSunset,
     LedDimmingLevel,
     LedDimmingSunrise,
-    LedDimmingSunset
+    LedDimmingSunset,
     Count
 };
 

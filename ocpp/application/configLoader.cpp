@@ -1,10 +1,9 @@
 #include "configLoader.h"
 
 #include <cstring>
-#include <sys/stat.h>
 #include <vector>
 
-#include "centralSystemEndpoint.h"
+#include "busOutbound.h"
 #include "configChecks.h"
 #include "configStore.h"
 #include "logging.h"
@@ -12,50 +11,9 @@
 #include "settingsReader.h"
 #include "stationPaths.h"
 
-static const char *const authorizationModeSql = "SELECT mode FROM authorizationMode WHERE rowid = ?";
 static const char *const ocppConfigurationsSql = "SELECT * FROM ocppConfigurations WHERE rowid = ?";
 static const char *const generalSettingsSql = "SELECT * FROM generalSettings WHERE rowid = ?";
 static const char *const chargeStationSql = "SELECT * FROM chargeStation WHERE rowid = ?";
-
-int isWebconfigDbPresent()
-{
-    struct stat info;
-    if (stat(webconfigPath().c_str(), &info) == 0) {
-        logStandard(LOG_COLOUR_INFO, LOG_INFO, "webconfig db EXIST\n");
-        return 0;
-    }
-    logStandard(LOG_COLOUR_INFO, LOG_INFO, "webconfig db DOES NOT EXIST\n");
-    return 1;
-}
-
-int readAuthorizationMode(int rowId)
-{
-    {
-        std::lock_guard<std::recursive_mutex> guard(configStoreLock());
-        configValues.changeAnswerWanted = 0;
-    }
-    clearEndpointConnection();
-
-    std::lock_guard<std::recursive_mutex> guard(configStoreLock());
-    return readSettingsRow(webconfigPath(), DB_READ_WRITE, authorizationModeSql, rowId,
-                           "Cannot open webconfig database: %s\n", "Failed to select data1\n",
-                           [](sqlite3_stmt *statement) {
-                               logColumn(statement, 0);
-                               if (sqlite3_column_type(statement, 0) == SQLITE_NULL) {
-                                   printf("len < 0 \n ");
-                                   clearEndpointConnection();
-                                   configValues.ocpp_enabled_flag = 0;
-                                   return;
-                               }
-                               std::string mode = columnText(statement, 0);
-                               if (mode == "ocppList") {
-                                   printf("ocpp_enabled_flag\n");
-                                   configValues.ocpp_enabled_flag = 1;
-                               } else {
-                                   configValues.ocpp_enabled_flag = mode.empty() ? -1 : 0;
-                               }
-                           });
-}
 
 static const ConfigurationKeyEntry *ocppConfigurationsColumn(const char *name)
 {
@@ -158,6 +116,8 @@ int readOcppConfigurations(int rowId)
 
     for (ConfigKey key : repairs)
         updateOcppConfiguration(configKeyEntry(key).name, configText(key));
+    if (result == 0)
+        uart_message(BUS_OCPP_OFFLINE, offlineAuthorizationAllowed());
     return result;
 }
 

@@ -2,11 +2,10 @@
 
 #include <string>
 
-// Readers of the configuration store from the station databases. Each takes
+// Readers of the configuration store from the station databases (the
+// authorisation mode is read by ocppMode.h). Each takes
 // the rowid to read (always 1) and returns 0 on success, 1 on failure; the
 // store keeps its previous values for whatever a failed reader did not reach.
-int isWebconfigDbPresent(); // 0 when webconfig.db exists
-int readAuthorizationMode(int rowId);
 int readOcppConfigurations(int rowId);
 int readGeneralSettings(int rowId);
 int readChargeStation(int rowId);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <mutex>
 #include <string>
 
@@ -23,13 +22,13 @@ static const int configKeyCount = static_cast<int>(ConfigKey::Count);
 
 // The configuration store. Everything here is guarded by configStoreLock(),
 // which is recursive because a change sends bus messages whose builder reads
-// the store on the same thread. Only ocpp_enabled_flag is polled without it.
+// the store on the same thread. The OCPP-enabled flag is ocpp_enabled_flag
+// of ocppMode.h, polled without the lock.
 struct GetConfigValues {
     std::string text[configKeyCount];  // what GetConfiguration reports and webconfig.db holds
     int working[configKeyCount];       // working copies; FreeModeActive's is the free-mode flag
     unsigned char meterValuesMeasurands[MEASURAND_COUNT];
     unsigned char stopTxnMeasurands[MEASURAND_COUNT];
-    std::atomic<int> ocpp_enabled_flag{-1}; // -1 not yet read, 0 disabled, 1 enabled
     std::string ba_pass;        // Basic-authorisation password: never logged, printed or reported
     std::string connectionUrl;  // the URL in use
     std::string cpoName;        // organisation of certificate signing requests

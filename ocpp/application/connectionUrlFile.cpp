@@ -2,6 +2,7 @@
 
 #include "centralSystemEndpoint.h"
 #include "configStore.h"
+#include "ocppMode.h"
 #include "jsonWriter.h"
 #include "logging.h"
 #include "stateFile.h"
@@ -41,7 +42,7 @@ void readConnectionUrlFile()
 
 void parseConnectionUrlFile(const std::string &text)
 {
-    configValues.ocpp_enabled_flag = 1;
+    ocpp_enabled_flag = 1;
     std::string url;
     bool found = false;
     parseStateMembers(text, tokenCapacity, memberNames, false, [&](int, const std::string &value) {

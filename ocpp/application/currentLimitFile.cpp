@@ -6,7 +6,8 @@
 #include "logging.h"
 #include "records.h"
 #include "stateFile.h"
-#include "stationCommand.h"
+#include "busOutbound.h"
+#include "seams.h"
 #include "stationPaths.h"
 
 static const size_t writeCapacity = 128;
@@ -44,7 +45,8 @@ void readCurrentLimit()
     std::string text;
     if (readStateFile(currentLimitPath(), readCapacity, text) != 0) {
         logStandard(LOG_COLOUR_ERR, LOG_ERR, "Current Limit file failed to open. Smartcharge service restarting\n");
-        runStationCommand("systemctl restart smartcharge");
+        static const char *const restartSmartcharge[] = {"systemctl", "restart", "smartcharge", nullptr};
+        runCommand(restartSmartcharge);
         return;
     }
     if (text.empty())

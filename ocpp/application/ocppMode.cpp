@@ -1,5 +1,7 @@
 #include "ocppMode.h"
 
+#include "centralSystemEndpoint.h"
+#include "configStore.h"
 #include "logging.h"
 #include "records.h"
 #include "webSocketLinkState.h"
@@ -32,6 +34,11 @@ static void dropOcppSession()
     }
     webSocketLinkState.stopRequest = 1;
     webSocketLinkState.ws_established = 0;
+    {
+        std::lock_guard<std::recursive_mutex> guard(configStoreLock());
+        configValues.changeAnswerWanted = 0;
+    }
+    clearEndpointConnection();
 }
 
 static int modeFlag(const unsigned char *mode)

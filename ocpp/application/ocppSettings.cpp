@@ -4,6 +4,7 @@
 
 #include "centralSystemEndpoint.h"
 #include "configStore.h"
+#include "ocppMode.h"
 #include "connectionUrlFile.h"
 #include "logging.h"
 #include "settingsReader.h"
@@ -47,7 +48,7 @@ int readOcppSettings(int rowId)
                 }
             }
         });
-    if (configValues.ocpp_enabled_flag == 1) {
+    if (ocpp_enabled_flag == 1) {
         configValues.connectionUrl = joinConnectionUrl(endpoint.centralSystemAddress, endpoint.chargePointId);
         parseCentralSystemAddress(configValues.connectionUrl);
     }

@@ -4,6 +4,7 @@
 
 #include "centralSystemEndpoint.h"
 #include "configStore.h"
+#include "ocppMode.h"
 #include "connectionUrlFile.h"
 #include "ocppSettings.h"
 #include "stationPaths.h"
@@ -99,7 +100,7 @@ TEST_F(ConnectionUrlOverride, FileIsWrittenCompactAndApplied)
     EXPECT_EQ(readFile(urlFile), "{\"URL\":\"ws://h:9000/ocpp/CP9\"}");
     EXPECT_TRUE(isConnectionUrlFileExist());
     readConnectionUrlFile();
-    EXPECT_EQ(configValues.ocpp_enabled_flag, 1);
+    EXPECT_EQ(ocpp_enabled_flag, 1);
     EXPECT_EQ(centralSystemEndpoint.urlFromFile, 1);
     EXPECT_EQ(centralSystemEndpoint.fileAddress, "ws://h:9000/ocpp/");
     EXPECT_EQ(centralSystemEndpoint.fileChargePointId, "CP9");

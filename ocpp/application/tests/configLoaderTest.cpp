@@ -2,13 +2,16 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "centralSystemEndpoint.h"
 #include "configLoader.h"
 #include "configStore.h"
+#include "ocppMode.h"
 #include "ocppSettings.h"
 #include "records.h"
 #include "testStation.h"
+#include "testSupport.h"
 
 class ConfigLoader : public StationTree {
 protected:
@@ -27,24 +30,6 @@ protected:
         return queryText(webconfig, "SELECT " + key + " FROM ocppConfigurations WHERE rowid = 1");
     }
 };
-
-struct ModeCase {
-    const char *sqlValue;
-    int flag;
-};
-
-TEST_F(ConfigLoader, AuthorizationModeSetsOcppFlag)
-{
-    const ModeCase cases[] = {{"'ocppList'", 1}, {"'acceptAll'", 0}, {"'localList'", 0}, {"''", -1}, {"NULL", 0}};
-    for (const ModeCase &c : cases) {
-        execSql(webconfig, std::string("UPDATE authorizationMode SET mode = ") + c.sqlValue + ";");
-        centralSystemEndpoint.host = "old.example";
-        configValues.ocpp_enabled_flag = 5;
-        EXPECT_EQ(readAuthorizationMode(1), 0);
-        EXPECT_EQ(configValues.ocpp_enabled_flag, c.flag) << c.sqlValue;
-        EXPECT_EQ(centralSystemEndpoint.host, "") << "the running session's address is dropped first";
-    }
-}
 
 struct RepairCase {
     const char *key;
@@ -82,8 +67,28 @@ TEST_F(ConfigLoader, BadStoredValuesGetTheirDefaultsInStoreAndDatabase)
         ASSERT_NE(key, ConfigKey::Count);
         EXPECT_EQ(configText(key), c.text) << c.key << " = " << (c.stored ? c.stored : "NULL");
         EXPECT_EQ(storedKey(c.key), c.saved) << c.key << " = " << (c.stored ? c.stored : "NULL");
-        if (c.working >= 0)
+        if (c.working >= 0) {
             EXPECT_EQ(configWorkingCopy(key), c.working) << c.key;
+        }
+    }
+}
+
+TEST_F(ConfigLoader, LoadTellsTheAgentWhetherOfflineAuthorisationApplies)
+{
+    captureRoutingFrames();
+    const struct {
+        const char *allowOffline;
+        const char *localOffline;
+        const char *status;
+    } cases[] = {{"FALSE", "FALSE", "false"}, {"TRUE", "FALSE", "true"}, {"FALSE", "true", "true"}};
+    for (const auto &c : cases) {
+        storeKey("AllowOfflineTxForUnknownId", c.allowOffline);
+        storeKey("LocalAuthorizeOffline", c.localOffline);
+        readOcppConfigurations(1);
+        std::vector<std::string> frames = takeRoutingFrames();
+        ASSERT_EQ(frames.size(), 1u);
+        EXPECT_NE(frames[0].find("\"ocppOffline\""), std::string::npos) << frames[0];
+        EXPECT_NE(frames[0].find(std::string("\"status\": ") + c.status), std::string::npos) << frames[0];
     }
 }
 
@@ -163,9 +168,7 @@ TEST_F(ConfigLoader, SupportedDisplayLanguagesIsTheFixedList)
 TEST_F(ConfigLoader, MissingDatabaseIsNeverCreated)
 {
     ASSERT_EQ(remove(webconfig.c_str()), 0);
-    EXPECT_EQ(isWebconfigDbPresent(), 1);
     EXPECT_EQ(readOcppConfigurations(1), 1);
-    EXPECT_EQ(readAuthorizationMode(1), 1);
     EXPECT_EQ(readOcppSettings(1), 1);
     EXPECT_EQ(updateOcppConfiguration("HeartbeatInterval", "60"), 1);
     EXPECT_FALSE(fileExists(webconfig));
@@ -194,7 +197,7 @@ TEST_F(ConfigLoader, WriteBackOnlyForKeysWithAStatement)
 
 TEST_F(ConfigLoader, OcppSettingsBuildTheUrlWhenEnabled)
 {
-    configValues.ocpp_enabled_flag = 1;
+    ocpp_enabled_flag = 1;
     ASSERT_EQ(readOcppSettings(1), 0);
     EXPECT_EQ(centralSystemEndpoint.ocppVersion, "1.6");
     EXPECT_EQ(centralSystemEndpoint.chargePointId, "CP1");
@@ -207,7 +210,7 @@ TEST_F(ConfigLoader, OcppSettingsBuildTheUrlWhenEnabled)
     EXPECT_EQ(report.value, "ws://127.0.0.1:9000/ocpp/CP1");
 
     resetConfigurationState();
-    configValues.ocpp_enabled_flag = 0;
+    ocpp_enabled_flag = 0;
     ASSERT_EQ(readOcppSettings(1), 0);
     EXPECT_EQ(centralSystemEndpoint.chargePointId, "CP1");
     EXPECT_EQ(configValues.connectionUrl, "");

@@ -12,6 +12,7 @@
 
 #include "centralSystemEndpoint.h"
 #include "configStore.h"
+#include "ocppMode.h"
 #include "offlineQueueState.h"
 #include "stationPaths.h"
 
@@ -149,7 +150,7 @@ void resetConfigurationState()
     }
     memset(configValues.meterValuesMeasurands, 0, sizeof(configValues.meterValuesMeasurands));
     memset(configValues.stopTxnMeasurands, 0, sizeof(configValues.stopTxnMeasurands));
-    configValues.ocpp_enabled_flag = -1;
+    ocpp_enabled_flag = -1;
     configValues.ba_pass.clear();
     configValues.connectionUrl.clear();
     configValues.freeModeIdTag.clear();
