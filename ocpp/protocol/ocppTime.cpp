@@ -10,12 +10,12 @@
 
 #include "logging.h"
 #include "records.h"
-#include "stationCommand.h"
+#include "seams.h"
 
 namespace {
 
 std::mutex timeLock;  // guards timestampText and splitFields
-char timestampText[TIMESTAMP_TEXT];
+char timestampText[64];  // room for any int fields; the OCPP text is at most 31 characters
 
 struct SplitFields {
     char year[5], month[3], day[3], hour[3], minute[3], second[3];
@@ -92,11 +92,11 @@ int daysInMonth(int year, int month)
     return month == 2 && leap ? 29 : days[month - 1];
 }
 
-int runClockCommand(const char *command)
+int runClockCommand(const char *const argv[])
 {
-    int status = runStationCommand(command);
+    int status = runCommand(argv);
     if (status != 0)
-        logStandard(LOG_COLOUR_ERR, LOG_ERR, "\"%s\" failed with status %d\n", command, status);
+        logStandard(LOG_COLOUR_ERR, LOG_ERR, "%s %s failed with status %d\n", argv[0], argv[1], status);
     return status;
 }
 
@@ -205,11 +205,14 @@ int setSystemTimeFromText(const char *text)
     }
     struct tm local;
     localtime_r(&instant, &local);
-    char command[96];
-    snprintf(command, sizeof command, "timedatectl set-time '%d-%02d-%02d %02d:%02d:%02d'", local.tm_year + 1900,
-             local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-    printf("command : %s \n", command);
-    if (runClockCommand("timedatectl set-ntp 0") != 0 || runClockCommand(command) != 0)
+    char localTime[64];
+    snprintf(localTime, sizeof localTime, "%d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
+             local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    printf("command : timedatectl set-time '%s' \n", localTime);
+    // No shell: the time travels as one argument.
+    static const char *const ntpOff[] = {"timedatectl", "set-ntp", "0", nullptr};
+    const char *const setTime[] = {"timedatectl", "set-time", localTime, nullptr};
+    if (runClockCommand(ntpOff) != 0 || runClockCommand(setTime) != 0)
         return 0;
     fprintf(stderr, "Time has been configured.\n");
     return 1;

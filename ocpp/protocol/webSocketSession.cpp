@@ -18,7 +18,7 @@
 #include "offlineQueueState.h"
 #include "records.h"
 #include "senderRingBuffer.h"
-#include "stationCommand.h"
+#include "seams.h"
 #include "webSocketLinkState.h"
 
 namespace {
@@ -110,7 +110,8 @@ void onEstablished()
 {
     logStandard(LOG_COLOUR_INFO, LOG_INFO, "CLIENT: LWS_CALLBACK_CLIENT_ESTABLISHED\n");
     // From now on the clock follows the central system.
-    runStationCommand("timedatectl set-ntp 0");
+    static const char *const ntpOff[] = {"timedatectl", "set-ntp", "0", nullptr};
+    runCommand(ntpOff);
     webSocketLinkState.connectedNoticeGate = 1;
     webSocketLinkState.centralSystemOnline = 1;
     webSocketLinkState.ws_established = 1;
@@ -287,7 +288,8 @@ void countAttempt()
         return;
     if (getPilotState() == 0) {
         logStandard(LOG_COLOUR_ERR, LOG_ERR, "Cannot connect, Restarting ......................................\n");
-        runStationCommand("systemctl restart ocpp");
+        static const char *const restart[] = {"systemctl", "restart", "ocpp", nullptr};
+        runCommand(restart);
     } else {
         webSocketLinkState.connectionAttempts = 0;
     }
