@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "logging.h"
 #include "senderRingBuffer.h"
@@ -44,4 +45,9 @@ void messageSender()
         usleep(senderPassMicroseconds);
         messageSenderPass();
     }
+}
+
+void startMessageSenderThread()
+{
+    std::thread(messageSender).detach();
 }

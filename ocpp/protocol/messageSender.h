@@ -7,3 +7,6 @@
 
 // One pass: 1 when a frame was taken, 0 when none could be.
 int messageSenderPass();
+
+// Starts the detached sender thread.
+void startMessageSenderThread();
