@@ -102,7 +102,8 @@ static void receiveWaiting(BusConnection &connection, BusTextHandler handler)
         size_t eventsSize = sizeof events;
         if (zmq_getsockopt(connection.socket, ZMQ_EVENTS, &events, &eventsSize) != 0 || !(events & ZMQ_POLLIN))
             return;
-        char *text = s_recv_text(connection.socket);
+        char *text = connection.wholeFrameLimit ? s_recv_whole_text(connection.socket, connection.wholeFrameLimit)
+                                                : s_recv_text(connection.socket);
         if (!text)
             return;
         if (handler)

@@ -19,6 +19,7 @@ int connectBusSockets()
     logStandard(LOG_COLOUR_INFO, LOG_INFO, "connection OK.........\n");
     if (busConnectDealer(smartConnection, "smart dealer", SMARTCHARGE_IDENTITY, SMARTCHARGE_ENDPOINT) != 0)
         return -1;
+    smartConnection.wholeFrameLimit = SMARTCHARGE_FRAME_MAX;
     logStandard(LOG_COLOUR_INFO, LOG_INFO, "Smart dealer connection OK.........\n");
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "busText.h"
 
+#include "logging.h"
+
 #include <zmq.h>
 
 #include <cstdlib>
@@ -15,6 +17,26 @@ char *s_recv_text(void *socket)
         size = BUS_TEXT_MAX;
     buffer[size] = '\0';
     return strdup(buffer);
+}
+
+char *s_recv_whole_text(void *socket, size_t limit)
+{
+    zmq_msg_t message;
+    zmq_msg_init(&message);
+    if (zmq_msg_recv(&message, socket, 0) < 0) {
+        zmq_msg_close(&message);
+        return nullptr;
+    }
+    size_t size = zmq_msg_size(&message);
+    char *text = nullptr;
+    if (size > limit)
+        logStandard(LOG_COLOUR_ERR, LOG_ERR, "frame of %zu bytes is longer than %zu, dropped\n", size, limit);
+    else if ((text = static_cast<char *>(malloc(size + 1)))) {
+        memcpy(text, zmq_msg_data(&message), size);
+        text[size] = '\0';
+    }
+    zmq_msg_close(&message);
+    return text;
 }
 
 int s_send_text(void *socket, const char *text)

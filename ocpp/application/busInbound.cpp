@@ -1,5 +1,6 @@
 #include "busInbound.h"
 
+#include "authorization.h"
 #include "busFields.h"
 #include "busOutbound.h"
 #include "logging.h"
@@ -226,10 +227,18 @@ void onAuthorize(const BusFields &fields)
         logStandard(LOG_COLOUR_ERR, LOG_ERR, "RFID Protocol Error\n");
         return;
     }
+    bool operative;
+    {
+        std::lock_guard<std::mutex> guard(stateLock);
+        copyText(transactionState.rfidValue, idTag);
+        operative = connectorState.chargerAvailability != 0;
+    }
+    // A card presented while the connector is Inoperative is ignored.
+    if (!operative)
+        return;
+    handleCardPresented(idTag);
     std::lock_guard<std::mutex> guard(stateLock);
-    copyText(transactionState.rfidValue, idTag);
-    if (connectorState.chargerAvailability != 0)
-        transactionState.rfid_tag_send = 1;
+    transactionState.rfid_tag_send = 1;
 }
 
 void onOcppUpdate(const BusFields &)

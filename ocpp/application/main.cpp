@@ -11,6 +11,7 @@
 #include "offlineStartTxnIdFile.h"
 #include "startup.h"
 #include "stationIdentity.h"
+#include "supervisor.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +45,7 @@ int main()
     }
     printStartupMessage(projectVersion.c_str());
     readConsoleParameters();
+    startSupervisorThread();
     startMessageSenderThread();
     printf("5");
     readCentralSystemAddress();

@@ -8,6 +8,7 @@
 #include "logging.h"
 #include "ocppMode.h"
 #include "seams.h"
+#include "smartChargeLink.h"
 #include "webSocketLinkState.h"
 
 #include <cstdio>
@@ -46,6 +47,7 @@ bool connectBus()
 static void smartChargeReceived(const char *text)
 {
     printf("receive smart dealer %s\n", text);
+    parseSmartMessage(text);
 }
 
 static void webconfigSub()

@@ -1,6 +1,7 @@
 #include <mutex>
 
 #include "answerMembers.h"
+#include "authorization.h"
 #include "callResultAnswers.h"
 #include "logging.h"
 #include "records.h"
@@ -20,6 +21,5 @@ void parseAuthorizeResponse(const char *payload)
     if (!answerMember(members, "status", status, sizeof status))
         return;
     logStandard(LOG_COLOUR_INFO, LOG_INFO, "- Status: %s\n", status);
-    StatusWordCode code = statusWordToCode(status);
-    logStandard(LOG_COLOUR_INFO, LOG_INFO, "Authorize answer status code %d\n", code);
+    applyAuthorizationStatus(statusWordToCode(status));
 }

@@ -16,6 +16,9 @@ struct BusConnection {
     int wakeFd = -1;               // eventfd that wakes the server for queued frames
     std::mutex outgoingLock;       // guards outgoing
     std::deque<std::string> outgoing;
+    // 0: received frames are cut to BUS_TEXT_MAX bytes; otherwise whole
+    // frames up to this size are handed over and longer ones dropped.
+    size_t wholeFrameLimit = 0;
 };
 
 enum { BUS_OUTGOING_LIMIT = 1000 };

@@ -8,6 +8,8 @@
 #define ROUTING_IDENTITY "OCPP1.6"
 #define SMARTCHARGE_ENDPOINT "ipc:///var/lib/smartcharge.ipc"
 #define SMARTCHARGE_IDENTITY "Smart"
+// Schedules from the service can be long: its frames are taken whole, up to this size.
+#define SMARTCHARGE_FRAME_MAX 65536
 #define WEBCONFIG_ENDPOINT "ipc:///var/lib/webconfig.ipc"
 
 extern BusConnection routingConnection;    // DEALER to the station agent's message router

@@ -1,0 +1,56 @@
+#include "authorizationActions.h"
+
+#include "authorization.h"
+#include "busOutbound.h"
+#include "configStore.h"
+#include "ocppTime.h"
+#include "records.h"
+#include "smartChargeLink.h"
+#include "statusNotificationRequest.h"
+
+#include <cstring>
+
+void sendAuthorizationActions(const AuthorizationActions &actions)
+{
+    if (actions.authorizationResponse >= 0)
+        uart_message(BUS_AUTHORIZATION_RESPONSE, actions.authorizationResponse);
+    if (actions.smartCommand >= 0)
+        smartChargeSendMessage(actions.smartCommand);
+    if (actions.ledMode >= 0)
+        uart_message(BUS_LED_MODE, actions.ledMode);
+    if (actions.connectorStatus) {
+        char timestamp[TIMESTAMP_TEXT];
+        copyCurrentTimestamp(timestamp, sizeof timestamp);
+        int connectorId;
+        {
+            std::lock_guard<std::mutex> hold(stateLock);
+            connectorId = connectorState.ownConnectorId;
+        }
+        statusNotificationRequest(actions.connectorStatus, "NoError", connectorId, timestamp);
+    }
+}
+
+AuthorizationSettings readAuthorizationSettings()
+{
+    std::lock_guard<std::recursive_mutex> hold(configStoreLock());
+    AuthorizationSettings settings;
+    settings.localPreAuthorize = configWorkingCopy(ConfigKey::LocalPreAuthorize) == 1;
+    settings.localAuthorizeOffline = configWorkingCopy(ConfigKey::LocalAuthorizeOffline) == 1;
+    settings.localAuthListEnabled = configWorkingCopy(ConfigKey::LocalAuthListEnabled) == 1;
+    settings.authorizationCacheEnabled = configWorkingCopy(ConfigKey::AuthorizationCacheEnabled) == 1;
+    settings.allowOfflineTxForUnknownId = configWorkingCopy(ConfigKey::AllowOfflineTxForUnknownId) == 1;
+    settings.freeModeActive = configWorkingCopy(ConfigKey::FreeModeActive) == 1;
+    settings.connectionTimeOut = configWorkingCopy(ConfigKey::ConnectionTimeOut);
+    settings.freeModeRfid = configText(ConfigKey::FreeModeRFID);
+    return settings;
+}
+
+bool isUsableIdTag(const char *idTag)
+{
+    return idTag && idTag[0] && strlen(idTag) <= CARD_IDTAG_MAX;
+}
+
+bool sameIdTag(const char *presented, const char *stored)
+{
+    return isUsableIdTag(presented) && isUsableIdTag(stored) && strcmp(presented, stored) == 0;
+}
