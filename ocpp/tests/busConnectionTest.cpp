@@ -118,4 +118,32 @@ TEST_F(BusConnectionTest, LongFrameReachesTheHandlerCut)
     EXPECT_EQ(received[1], "{}");
 }
 
+TEST_F(BusConnectionTest, WholeFramesWhenAsked)
+{
+    stop = true;
+    server.join();
+    connection.wholeFrameLimit = 5000;
+    stop = false;
+    server = std::thread([this] {
+        while (!stop)
+            busServeOnce(connection, keepText, 20);
+    });
+    busSendText(connection, "hello");
+    ASSERT_EQ(routerReceive(), "hello");
+    for (size_t size : {4000, 6000, 2}) {
+        std::string text(size, 'b');
+        zmq_send(router, "OCPP1.6", 7, ZMQ_SNDMORE);
+        zmq_send(router, text.data(), text.size(), 0);
+    }
+    for (int i = 0; i < 250 && receivedCount() < 2; i++)
+        usleep(20000);
+    stop = true;
+    server.join();
+    server = std::thread([] {});
+    // The frame over the limit is dropped, not cut into a broken text.
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[0], std::string(4000, 'b'));
+    EXPECT_EQ(received[1], "bb");
+}
+
 }  // namespace

@@ -34,20 +34,40 @@ void resetRecords(int ocppEnabled)
     ocpp_enabled_flag = ocppEnabled;
 }
 
+static std::vector<std::string> takeFrames(BusConnection &connection)
+{
+    std::lock_guard<std::mutex> guard(connection.outgoingLock);
+    std::vector<std::string> frames(connection.outgoing.begin(), connection.outgoing.end());
+    connection.outgoing.clear();
+    return frames;
+}
+
+static void captureFrames(BusConnection &connection, const char *name)
+{
+    if (connection.wakeFd < 0)
+        connection.wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    connection.name = name;
+    takeFrames(connection);
+}
+
 void captureRoutingFrames()
 {
-    if (routingConnection.wakeFd < 0)
-        routingConnection.wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    routingConnection.name = "test routing";
-    takeRoutingFrames();
+    captureFrames(routingConnection, "test routing");
 }
 
 std::vector<std::string> takeRoutingFrames()
 {
-    std::lock_guard<std::mutex> guard(routingConnection.outgoingLock);
-    std::vector<std::string> frames(routingConnection.outgoing.begin(), routingConnection.outgoing.end());
-    routingConnection.outgoing.clear();
-    return frames;
+    return takeFrames(routingConnection);
+}
+
+void captureSmartFrames()
+{
+    captureFrames(smartConnection, "test smart");
+}
+
+std::vector<std::string> takeSmartFrames()
+{
+    return takeFrames(smartConnection);
 }
 
 static int recordCommand(const char *const argv[])

@@ -13,6 +13,10 @@ void captureRoutingFrames();
 // The frames queued since the last call, oldest first.
 std::vector<std::string> takeRoutingFrames();
 
+// The same for the smart-charging connection.
+void captureSmartFrames();
+std::vector<std::string> takeSmartFrames();
+
 // Commands run through the process runner, each as its arguments joined by spaces.
 extern std::vector<std::string> commandsRun;
 // Seconds slept through the sleep seam, one entry per call.

@@ -1,11 +1,16 @@
 // station-smartcharge: the stand-in smart-charging service for the run command.
 // Records to $STATION_ROOT/records/smartcharge.jsonl; commands on the FIFO
-// $STATION_ROOT/control/smartcharge:   send JSON   (a frame to "Smart")
+// $STATION_ROOT/control/smartcharge:
+//   send JSON     (a frame to "Smart")
+//   limit AMPS    (a currentLimit)
+//   ping
 #include "control.h"
 #include "smartcharge_service.h"
 
 #include <cstdio>
 #include <exception>
+#include <stdexcept>
+#include <string>
 
 int main()
 {
@@ -17,9 +22,14 @@ int main()
         std::printf("smartcharge: router bound at %s\n", standins::kSmartChargeEndpoint);
         standins::serveControlFifo("smartcharge", [&](const std::string &line) {
             std::vector<std::string> words = standins::splitCommand(line, 2);
-            if (words[0] != "send" || words.size() != 2)
-                throw std::invalid_argument("usage: send JSON");
-            service.sendToSmart(words[1]);
+            if (words[0] == "send" && words.size() == 2)
+                service.sendToSmart(words[1]);
+            else if (words[0] == "limit" && words.size() == 2)
+                service.sendCurrentLimit(std::stoi(words[1]));
+            else if (words[0] == "ping" && words.size() == 1)
+                service.sendPing();
+            else
+                throw std::invalid_argument("usage: send JSON | limit AMPS | ping");
         });
     } catch (const std::exception &error) {
         std::fprintf(stderr, "station-smartcharge: %s\n", error.what());
