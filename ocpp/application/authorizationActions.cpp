@@ -30,6 +30,20 @@ void sendAuthorizationActions(const AuthorizationActions &actions)
     }
 }
 
+void abandonWaitingStart(AuthorizationActions &actions)
+{
+    TransactionState &t = transactionState;
+    actions.smartCommand = SMART_STOP_CHARGING;
+    t.availableReported = 1;
+    if (connectorState.faultState == 0)
+        actions.connectorStatus = reservationState.reserved ? "Reserved" : "Available";
+    t.preparingSent = 0;
+    t.startRequested = 0;
+    t.remoteStartRequested = 0;
+    t.chargingAuthorised = 0;
+    t.remoteStarted = 0;
+}
+
 AuthorizationSettings readAuthorizationSettings()
 {
     std::lock_guard<std::recursive_mutex> hold(configStoreLock());

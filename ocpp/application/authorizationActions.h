@@ -15,6 +15,11 @@ struct AuthorizationActions {
 // command, the LED mode and the StatusNotification.
 void sendAuthorizationActions(const AuthorizationActions &actions);
 
+// A start that waited for the cable is given up: power delivery stops, the
+// connector is reported free again (Reserved while a reservation holds it)
+// and the start's flags are cleared. Caller holds stateLock.
+void abandonWaitingStart(AuthorizationActions &actions);
+
 // The configuration keys the rules read, copied out of the store before the
 // state lock is taken.
 struct AuthorizationSettings {

@@ -62,24 +62,11 @@ CardRule chooseRule(const char *idTag, bool linkUsable, std::string &authorizeTa
 // The same card again before the cable was plugged. Caller holds stateLock.
 void cancelStart(AuthorizationActions &actions)
 {
-    TransactionState &t = transactionState;
-    t.rfid_tag_send = 1;
-    t.availableReported = 1;
+    transactionState.rfid_tag_send = 1;
     actions.authorizationResponse = STATUS_ACCEPTED;
-    actions.smartCommand = SMART_STOP_CHARGING;
-    if (connectorState.faultState == 0) {
-        if (reservationState.reserved) {
-            actions.ledMode = 2;
-            actions.connectorStatus = "Reserved";
-        } else {
-            actions.connectorStatus = "Available";
-        }
-    }
-    t.preparingSent = 0;
-    t.startRequested = 0;
-    t.remoteStartRequested = 0;
-    t.chargingAuthorised = 0;
-    t.remoteStarted = 0;
+    abandonWaitingStart(actions);
+    if (connectorState.faultState == 0 && reservationState.reserved)
+        actions.ledMode = 2;
 }
 
 }  // namespace

@@ -27,20 +27,11 @@ void timeOutStart()
     // Sent first: the Timeout answer carries the idTag of the waiting start.
     uart_message(BUS_AUTHORIZATION_RESPONSE, STATUS_TIMEOUT);
     AuthorizationActions actions;
-    actions.smartCommand = SMART_STOP_CHARGING;
     {
         std::lock_guard<std::mutex> hold(stateLock);
-        TransactionState &t = transactionState;
-        t.remote_id_send = 0;
-        t.availableReported = 1;
-        if (connectorState.faultState == 0)
-            actions.connectorStatus = reservationState.reserved ? "Reserved" : "Available";
-        t.preparingSent = 0;
-        t.charge_start_timer = 0;
-        t.startRequested = 0;
-        t.remoteStartRequested = 0;
-        t.chargingAuthorised = 0;
-        t.remoteStarted = 0;
+        transactionState.remote_id_send = 0;
+        transactionState.charge_start_timer = 0;
+        abandonWaitingStart(actions);
     }
     sendAuthorizationActions(actions);
 }

@@ -41,10 +41,26 @@ protected:
         ASSERT_EQ(zmq_bind(router, endpoint.c_str()), 0);
         ASSERT_EQ(busConnectDealer(connection, "test dealer", "OCPP1.6", endpoint.c_str()), 0);
         received.clear();
+        startServer();
+    }
+
+    void startServer()
+    {
+        stop = false;
         server = std::thread([this] {
             while (!stop)
                 busServeOnce(connection, keepText, 20);
         });
+    }
+
+    // Waits until count texts reached the handler (at most 5 s), then stops serving.
+    void stopServerAfter(size_t count)
+    {
+        for (int i = 0; i < 250 && receivedCount() < count; i++)
+            usleep(20000);
+        stop = true;
+        server.join();
+        server = std::thread([] {});
     }
 
     void TearDown() override
@@ -108,11 +124,7 @@ TEST_F(BusConnectionTest, LongFrameReachesTheHandlerCut)
     zmq_send(router, longText.data(), longText.size(), 0);
     zmq_send(router, "OCPP1.6", 7, ZMQ_SNDMORE);
     zmq_send(router, "{}", 2, 0);
-    for (int i = 0; i < 250 && receivedCount() < 2; i++)
-        usleep(20000);
-    stop = true;
-    server.join();
-    server = std::thread([] {});
+    stopServerAfter(2);
     ASSERT_EQ(received.size(), 2u);
     EXPECT_EQ(received[0], std::string(BUS_TEXT_MAX, 'a'));
     EXPECT_EQ(received[1], "{}");
@@ -123,11 +135,7 @@ TEST_F(BusConnectionTest, WholeFramesWhenAsked)
     stop = true;
     server.join();
     connection.wholeFrameLimit = 5000;
-    stop = false;
-    server = std::thread([this] {
-        while (!stop)
-            busServeOnce(connection, keepText, 20);
-    });
+    startServer();
     busSendText(connection, "hello");
     ASSERT_EQ(routerReceive(), "hello");
     for (size_t size : {4000, 6000, 2}) {
@@ -135,11 +143,7 @@ TEST_F(BusConnectionTest, WholeFramesWhenAsked)
         zmq_send(router, "OCPP1.6", 7, ZMQ_SNDMORE);
         zmq_send(router, text.data(), text.size(), 0);
     }
-    for (int i = 0; i < 250 && receivedCount() < 2; i++)
-        usleep(20000);
-    stop = true;
-    server.join();
-    server = std::thread([] {});
+    stopServerAfter(2);
     // The frame over the limit is dropped, not cut into a broken text.
     ASSERT_EQ(received.size(), 2u);
     EXPECT_EQ(received[0], std::string(4000, 'b'));
