@@ -85,9 +85,10 @@ void onCompositeSchedule(const BusFields &fields)
     prepareServerInitiatedMessageFirstPart(uniqueId, frame.data(), frame.size());
     std::string whole = std::string(frame.data()) + schedule + "]";
     if (whole.size() > OUTGOING_FRAME_MAX) {
-        logStandard(LOG_COLOUR_ERR, LOG_ERR, "composite schedule of %zu bytes does not fit a frame, dropped\n",
+        // Too long to send: the central system still gets its answer.
+        logStandard(LOG_COLOUR_ERR, LOG_ERR, "composite schedule of %zu bytes does not fit a frame, Rejected\n",
                     whole.size());
-        return;
+        whole = std::string(frame.data()) + "{\"status\":\"Rejected\"}]";
     }
     enqueueOutgoingMessage(whole.c_str(), static_cast<uint8_t>(ownConnectorId()));
 }

@@ -252,6 +252,12 @@ TEST_F(SmartChargeLink, RepliesAnswerTheWaitingRequests)
                 EXPECT_NE(ring[i].find(c.ring[i]), std::string::npos) << ring[i];
         }
     }
+    // A schedule too long for one frame is answered Rejected.
+    schedule.uniqueId = "gcs-2";
+    ASSERT_EQ(smartChargeSendMessage(SMART_COMPOSITE_SCHEDULE, schedule), SMART_SENT);
+    parseSmartMessage(("{\"type\":\"CompositeSchedule\",\"data\":{\"status\":\"Accepted\",\"pad\":\"" +
+                       std::string(10000, 'p') + "\"}}").c_str());
+    EXPECT_EQ(ringTexts(), std::vector<std::string>{"[3,\"gcs-2\",{\"status\":\"Rejected\"}]"});
     EXPECT_EQ(smartChargeState.localListEmpty, 0);
     EXPECT_STREQ(smartChargeState.localListStatus, "Accepted");
 }
