@@ -338,16 +338,7 @@ SessionTarget readTarget()
 lws *connect(lws_context *sessionContext, const SessionTarget &target, bool cellular)
 {
     lws_client_connect_info info;
-    memset(&info, 0, sizeof info);
-    info.context = sessionContext;
-    info.address = target.host.c_str();
-    info.port = target.port;
-    info.path = target.path.c_str();
-    info.host = target.host.c_str();
-    info.protocol = subprotocol;
-    // Plain TLS with the CA bundle: no self-signed or host-name exceptions.
-    info.ssl_connection = target.tls ? LCCSCF_USE_SSL : 0;
-    info.iface = cellular ? "wwan0" : nullptr;
+    fillConnectInfo(info, sessionContext, target.host, target.port, target.path, target.tls, cellular);
     lws *made = nullptr;
     info.pwsi = &made;
     {
@@ -389,6 +380,22 @@ bool isTransactionFrame(const char *frame)
         return false;
     return parts.action == "\"StartTransaction\"" || parts.action == "\"StopTransaction\"" ||
            parts.action == "\"MeterValues\"";
+}
+
+void fillConnectInfo(lws_client_connect_info &info, lws_context *sessionContext, const std::string &host, int port,
+                     const std::string &path, bool tls, bool cellular)
+{
+    memset(&info, 0, sizeof info);
+    info.context = sessionContext;
+    info.address = host.c_str();
+    info.port = port;
+    info.path = path.c_str();
+    info.host = host.c_str();
+    info.protocol = subprotocol;
+    // Plain TLS with the CA bundle: no self-signed or host-name exceptions.
+    info.ssl_connection = tls ? LCCSCF_USE_SSL : 0;
+    // The cellular binding belongs to the connection, not the context.
+    info.iface = cellular ? "wwan0" : nullptr;
 }
 
 std::string basicAuthorizationValue(const std::string &user, const std::string &password)

@@ -2,7 +2,16 @@
 
 #include <string>
 
+#include <libwebsockets.h>
+
+#include <algorithm>
+
+#include "centralSystemEndpoint.h"
+#include "configStore.h"
 #include "frameRedaction.h"
+#include "records.h"
+#include "testSupport.h"
+#include "webSocketLinkState.h"
 #include "webSocketSession.h"
 
 TEST(WebSocketSession, BasicAuthorizationHeaderValue)
@@ -48,4 +57,58 @@ TEST(WebSocketSession, AuthorizationKeyNeverReachesALogLine)
     };
     for (const Case &c : cases)
         EXPECT_EQ(redactSecrets(c.text), c.logged) << c.text;
+}
+
+TEST(WebSocketSession, EndpointMapsToTheClientConnection)
+{
+    struct Case {
+        bool tls, cellular;
+        int sslFlags;
+        const char *iface;
+    } cases[] = {{false, false, 0, nullptr}, {true, false, LCCSCF_USE_SSL, nullptr}, {true, true, LCCSCF_USE_SSL, "wwan0"}};
+    for (const Case &c : cases) {
+        lws_client_connect_info info;
+        std::string host = "cs.example", path = "/ocpp/CP1";
+        fillConnectInfo(info, nullptr, host, 8443, path, c.tls, c.cellular);
+        EXPECT_STREQ(info.address, "cs.example");
+        EXPECT_STREQ(info.host, "cs.example");
+        EXPECT_STREQ(info.path, "/ocpp/CP1");
+        EXPECT_EQ(info.port, 8443);
+        EXPECT_STREQ(info.protocol, "ocpp1.6");
+        EXPECT_EQ(info.origin, nullptr);
+        EXPECT_EQ(info.ssl_connection, c.sslFlags);
+        EXPECT_EQ(info.iface == nullptr, c.iface == nullptr);
+        if (c.iface) {
+            EXPECT_STREQ(info.iface, c.iface);
+        }
+    }
+}
+
+TEST(WebSocketSession, FourthFailedAttemptRestartsOnlyWithoutAVehicle)
+{
+    resetRecords(1);
+    installFakeSeams();
+    {
+        std::lock_guard<std::recursive_mutex> hold(configStoreLock());
+        centralSystemEndpoint.host = "127.0.0.1";
+        centralSystemEndpoint.port = 1;  // nothing listens there
+        centralSystemEndpoint.path = "/ocpp/CP1";
+        centralSystemEndpoint.tlsFlag = 0;
+    }
+    auto restarts = [] {
+        return std::count(commandsRun.begin(), commandsRun.end(), std::string("systemctl restart ocpp"));
+    };
+    connectorState.pilotState = 0;
+    for (int attempt = 1; attempt <= 4; attempt++)
+        runWebSocketSession();
+    EXPECT_EQ(restarts(), 1);
+    EXPECT_EQ(webSocketLinkState.ws_established, 0);
+
+    // A plugged-in vehicle (or an unknown pilot state) keeps the program running.
+    commandsRun.clear();
+    webSocketLinkState.connectionAttempts = 3;
+    connectorState.pilotState = -1;
+    runWebSocketSession();
+    EXPECT_EQ(restarts(), 0);
+    EXPECT_EQ(webSocketLinkState.connectionAttempts, 0);
 }
