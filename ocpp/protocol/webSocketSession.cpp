@@ -87,8 +87,8 @@ void markLinkDown()
     handBackSendSlot();
 }
 
-// Frames queued before this connection: the transaction frames stay, after
-// the BootNotification; everything else belonged to the lost session.
+}  // namespace
+
 void restartQueueForNewSession()
 {
     std::vector<OutgoingFrame> queued = drainSenderRing();
@@ -105,6 +105,8 @@ void restartQueueForNewSession()
         if (isTransactionFrame(frame.text.c_str()))
             enqueueOutgoingMessage(frame.text.c_str(), frame.connectorId);
 }
+
+namespace {
 
 void onEstablished()
 {

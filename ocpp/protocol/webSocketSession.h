@@ -21,6 +21,11 @@ int runWebSocketSession();
 // finds no connection is kept for the next session.
 int webSocketSend(const char *frame);
 
+// Frames queued before a new connection: the BootNotification goes first,
+// then the transaction frames kept from the lost session and those still
+// queued; everything else belonged to the lost session and is dropped.
+void restartQueueForNewSession();
+
 // Asks for a ping at the next writeable event (established link only).
 void requestWebSocketPing();
 

@@ -10,6 +10,7 @@
 #include "configStore.h"
 #include "frameRedaction.h"
 #include "records.h"
+#include "senderRingBuffer.h"
 #include "testSupport.h"
 #include "webSocketLinkState.h"
 #include "webSocketSession.h"
@@ -111,4 +112,29 @@ TEST(WebSocketSession, FourthFailedAttemptRestartsOnlyWithoutAVehicle)
     runWebSocketSession();
     EXPECT_EQ(restarts(), 0);
     EXPECT_EQ(webSocketLinkState.connectionAttempts, 0);
+}
+
+TEST(WebSocketSession, TransactionFramesSurviveALostConnection)
+{
+    resetRecords(1);
+    installFakeSeams();
+    initializeSenderRingBuffer();
+    const std::string start = "[2,\"s\",\"StartTransaction\",{\"connectorId\":1}]";
+    const std::string meter = "[2,\"m\",\"MeterValues\",{\"connectorId\":1}]";
+    const std::string stop = "[2,\"t\",\"StopTransaction\",{\"transactionId\":5}]";
+    enqueueOutgoingMessage("[2,\"h\",\"Heartbeat\",{}]", 1);
+    enqueueOutgoingMessage(start.c_str(), 1);
+    enqueueOutgoingMessage("[2,\"n\",\"StatusNotification\",{}]", 1);
+    enqueueOutgoingMessage(meter.c_str(), 1);
+    // No connection: the stop is kept for the next session, a heartbeat is not.
+    EXPECT_EQ(webSocketSend(stop.c_str()), -1);
+    EXPECT_EQ(webSocketSend("[2,\"h2\",\"Heartbeat\",{}]"), -1);
+
+    restartQueueForNewSession();
+    std::vector<OutgoingFrame> queued = drainSenderRing();
+    ASSERT_EQ(queued.size(), 4u);
+    EXPECT_NE(queued[0].text.find("\"BootNotification\""), std::string::npos) << queued[0].text;
+    EXPECT_EQ(queued[1].text, stop);
+    EXPECT_EQ(queued[2].text, start);
+    EXPECT_EQ(queued[3].text, meter);
 }
