@@ -15,6 +15,7 @@ void LinkStation::startStation(const harness::CentralSystem::Options &options,
                                const std::vector<fixtures::Override> &overrides,
                                const std::function<void()> &beforeProgram)
 {
+    std::remove("/var/lib/holmak/connectionURL.json");
     central.start(options);
     if (beforeProgram)
         beforeProgram();
@@ -25,7 +26,6 @@ void LinkStation::startStation(const harness::CentralSystem::Options &options,
     };
     all.insert(all.end(), overrides.begin(), overrides.end());
     fixtures::writeAll(all);
-    std::remove("/var/lib/holmak/connectionURL.json");
     agent.start();
     firstLogLine = logLines();
     ocpp.start({harness::binaryPath("ocpp/ocpp")});

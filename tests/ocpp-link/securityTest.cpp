@@ -107,3 +107,22 @@ TEST_F(Security, WrongPasswordIsRefusedByTheCentralSystem)
     ASSERT_TRUE(refused) << logText();
     EXPECT_TRUE(callsOf("BootNotification").empty());
 }
+
+TEST_F(Security, OverrideUrlAuthenticatesAsItsOwnChargePoint)
+{
+    harness::CentralSystem::Options options;
+    options.password = "s3cret-Pa55";
+    startStation(options, {{fixtures::Db::Webconfig, "ocppConfigurations", "AuthorizationKey", "s3cret-Pa55"}},
+                 [this] {
+                     run("mkdir -p /var/lib/holmak");
+                     std::ofstream("/var/lib/holmak/connectionURL.json")
+                         << "{\"URL\": \"" << central.url() << "/ocpp/NQX36-OVERRIDE\"}";
+                 });
+    // The central system takes the password only from the user named in the URL.
+    auto boot = central.waitForCall("BootNotification", bootWait);
+    ASSERT_TRUE(boot) << logText();
+    EXPECT_EQ(boot->value("identity", ""), "NQX36-OVERRIDE");
+    ASSERT_TRUE(waitForLog("BootStatus: 0", 10s));
+    EXPECT_EQ(fixtures::read(fixtures::Db::Webconfig, "ocppSettings", "chargePointId").value_or(""), "NQX36-OVERRIDE");
+    expectNoValidationFailures();
+}
