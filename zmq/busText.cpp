@@ -17,17 +17,8 @@ char *s_recv_text(void *socket)
     return strdup(buffer);
 }
 
-static int sendText(void *socket, const char *text, int flags)
-{
-    return zmq_send(socket, text, strlen(text), flags) < 0 ? -1 : 0;
-}
-
 int s_send_text(void *socket, const char *text)
 {
-    return sendText(socket, text, ZMQ_DONTWAIT);
-}
-
-int s_send_more_text(void *socket, const char *text)
-{
-    return sendText(socket, text, ZMQ_SNDMORE | ZMQ_DONTWAIT);
+    // Never block the connection's only thread: a full queue is reported instead.
+    return zmq_send(socket, text, strlen(text), ZMQ_DONTWAIT) < 0 ? -1 : 0;
 }

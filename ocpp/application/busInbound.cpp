@@ -2,7 +2,6 @@
 
 #include "busFields.h"
 #include "busOutbound.h"
-#include "debugPrint.h"
 #include "logging.h"
 #include "ocppMode.h"
 #include "records.h"

@@ -1,5 +1,6 @@
 // Bad input on every channel is logged and skipped, and the program goes on;
 // the web-configuration feed carries only its own notices.
+#include "fixtures.h"
 #include "ocppStation.h"
 #include "station_files.h"
 
@@ -61,6 +62,24 @@ TEST(OcppBusInput, InterfacesUpdateRestartsTheProgram)
     station.startProgram();
     ASSERT_TRUE(station.webconfig->waitForSubscribers(1, 10s));
     station.webconfig->publish("interfacesUpdate");
+    for (int i = 0; i < 50 && restartsRequested() == restartsBefore; i++)
+        std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(restartsRequested(), restartsBefore + 1);
+}
+
+TEST(OcppBusInput, OcppUpdateRereadsTheModeWhileOffAndRestartsWhileOn)
+{
+    OcppStation station;
+    fixtures::apply({{fixtures::Db::Webconfig, "authorizationMode", "mode", "acceptAll"}});
+    long restartsBefore = restartsRequested();
+    station.startProgram();
+    ASSERT_TRUE(station.waitForLog("Column mode\\(0\\): 'acceptAll'", 10s));
+    ASSERT_TRUE(station.webconfig->waitForSubscribers(1, 10s));
+    station.webconfig->update({{fixtures::Db::Webconfig, "authorizationMode", "mode", "ocppList"}}, "ocppUpdate");
+    EXPECT_TRUE(station.waitForLog("Column mode\\(0\\): 'ocppList'", 5s));
+    EXPECT_EQ(restartsRequested(), restartsBefore);
+
+    station.webconfig->publish("ocppUpdate");
     for (int i = 0; i < 50 && restartsRequested() == restartsBefore; i++)
         std::this_thread::sleep_for(100ms);
     EXPECT_EQ(restartsRequested(), restartsBefore + 1);

@@ -9,6 +9,3 @@ char *s_recv_text(void *socket);
 
 // Sends the text without its NUL as one frame; 0 on success, -1 on failure.
 int s_send_text(void *socket, const char *text);
-
-// The same with the more-frames flag, for identity frames.
-int s_send_more_text(void *socket, const char *text);
