@@ -26,23 +26,20 @@ void writeCacheSize(int lastRowId, int readRow)
     });
 }
 
+static void applyCacheSizeMember(int member, const std::string &value)
+{
+    int number = stateFileNumber(value);
+    if (member == LAST_ROW_MEMBER) {
+        offlineQueueState.cache_last_row_id = number;
+        logStandard(LOG_COLOUR_INFO, LOG_INFO, "cache_last_row_id: %d\n", number);
+    } else {
+        offlineQueueState.cache_row_number = number;
+        logStandard(LOG_COLOUR_INFO, LOG_INFO, "cache_row_number: %d\n", number);
+    }
+}
+
 void readCacheSize()
 {
-    std::string text;
-    if (readStateFile(cacheSizePath(), fileCapacity, text) != 0) {
-        logStandard(LOG_COLOUR_ERR, LOG_ERR, "CacheSizeFile.json failed to open.\n");
-        return;
-    }
-    if (text.empty())
-        return;
-    parseStateMembers(text, tokenCapacity, memberNames, false, [](int member, const std::string &value) {
-        int number = stateFileNumber(value);
-        if (member == LAST_ROW_MEMBER) {
-            offlineQueueState.cache_last_row_id = number;
-            logStandard(LOG_COLOUR_INFO, LOG_INFO, "cache_last_row_id: %d\n", number);
-        } else {
-            offlineQueueState.cache_row_number = number;
-            logStandard(LOG_COLOUR_INFO, LOG_INFO, "cache_row_number: %d\n", number);
-        }
-    });
+    readStateMembers(cacheSizePath(), fileCapacity, tokenCapacity, "CacheSizeFile.json failed to open.\n", memberNames,
+                     applyCacheSizeMember);
 }

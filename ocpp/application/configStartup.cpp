@@ -2,6 +2,7 @@
 
 #include "authorizationCacheStore.h"
 #include "cacheSizeFile.h"
+#include "centralSystemEndpoint.h"
 #include "configLoader.h"
 #include "connectionUrlFile.h"
 #include "ocppMode.h"
@@ -29,9 +30,11 @@ void readCentralSystemAddress()
 {
     if (ocpp_enabled_flag != 1)
         return;
-    if (isConnectionUrlFileExist())
+    if (isConnectionUrlFileExist()) {
         readConnectionUrlFile();
-    else
+        // Also for an empty file: after three failed sessions the watch removes it.
+        centralSystemEndpoint.urlFromFile = 1;
+    } else
         readOcppSettings(1);
 }
 

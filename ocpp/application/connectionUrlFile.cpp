@@ -24,19 +24,15 @@ void writeConnectionURL(const std::string &url)
 
 bool isConnectionUrlFileExist()
 {
-    bool exists = stateFileExists(connectionUrlPath());
-    logStandard(LOG_COLOUR_INFO, LOG_INFO, exists ? "connectionURL file EXIST\n" : "connectionURL file DOES NOT EXIST\n");
-    return exists;
+    return stateFileExistsLogged(connectionUrlPath(), "connectionURL file EXIST\n", "connectionURL file DOES NOT EXIST\n");
 }
 
 void readConnectionUrlFile()
 {
     std::string text;
-    if (readStateFile(connectionUrlPath(), fileCapacity, text) != 0) {
+    if (readStateFile(connectionUrlPath(), fileCapacity, text) != 0)
         logStandard(LOG_COLOUR_ERR, LOG_ERR, "connectionURL file failed to open.\n");
-        return;
-    }
-    if (!text.empty())
+    else if (!text.empty())
         parseConnectionUrlFile(text);
 }
 
@@ -49,13 +45,15 @@ void parseConnectionUrlFile(const std::string &text)
         url = value.substr(0, addressCapacity);
         found = true;
     });
+    // Set even for a file without a URL, so that the connection watch falls
+    // back to the settings after three failed sessions and removes the file.
+    centralSystemEndpoint.urlFromFile = 1;
     if (!found)
         return;
 
     std::lock_guard<std::recursive_mutex> guard(configStoreLock());
     CentralSystemEndpoint &endpoint = centralSystemEndpoint;
     endpoint.centralSystemAddress = url;
-    endpoint.urlFromFile = 1;
     endpoint.fileAddress = url;
     splitChargePointId(endpoint.fileAddress);
     configValues.connectionUrl = url;

@@ -42,22 +42,20 @@ int currentLimitCommandPayload(int amperes)
 void readCurrentLimit()
 {
     logStandard(LOG_COLOUR_INFO, LOG_INFO, "Current Limit File Reading:\n");
-    std::string text;
-    if (readStateFile(currentLimitPath(), readCapacity, text) != 0) {
-        logStandard(LOG_COLOUR_ERR, LOG_ERR, "Current Limit file failed to open. Smartcharge service restarting\n");
-        static const char *const restartSmartcharge[] = {"systemctl", "restart", "smartcharge", nullptr};
-        runCommand(restartSmartcharge);
-        return;
-    }
-    if (text.empty())
-        return;
     bool found = false;
     int limit = 0;
-    parseStateMembers(text, tokenCapacity, memberNames, false, [&](int, const std::string &value) {
-        logStandard(LOG_COLOUR_INFO, LOG_INFO, "CurrentLimit_arr: %s\n", value.c_str());
-        limit = stateFileNumber(value);
-        found = true;
-    });
+    int read = readStateMembers(currentLimitPath(), readCapacity, tokenCapacity,
+                                "Current Limit file failed to open. Smartcharge service restarting\n", memberNames,
+                                [&](int, const std::string &value) {
+                                    logStandard(LOG_COLOUR_INFO, LOG_INFO, "CurrentLimit_arr: %s\n", value.c_str());
+                                    limit = stateFileNumber(value);
+                                    found = true;
+                                });
+    if (read < 0) {
+        // The service sends its limit again when it starts.
+        static const char *const restartSmartcharge[] = {"systemctl", "restart", "smartcharge", nullptr};
+        runCommand(restartSmartcharge);
+    }
     if (!found)
         return;
     {

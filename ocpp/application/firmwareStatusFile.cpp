@@ -22,6 +22,12 @@ void writeFirmwareUpdateStatus(const std::string &status)
     writeStateObject(firmwareStatusPath(), fileCapacity, true, [&] { jwAddString("firmwareStatus", cut.c_str()); });
 }
 
+static void applyFirmwareStatus(int, const std::string &value)
+{
+    std::lock_guard<std::mutex> guard(stateLock);
+    copyText(stationBusIdentity.firmwareUpdateStatus, value.substr(0, statusCapacity).c_str());
+}
+
 void readFirmwareUpdateStatus()
 {
     logStandard(LOG_COLOUR_INFO, LOG_INFO, "FirmwareUpdateStatus File Reading:\n");
@@ -29,15 +35,6 @@ void readFirmwareUpdateStatus()
         std::lock_guard<std::mutex> guard(stateLock);
         copyText(stationBusIdentity.firmwareUpdateStatus, "");
     }
-    std::string text;
-    if (readStateFile(firmwareStatusPath(), fileCapacity, text) != 0) {
-        logStandard(LOG_COLOUR_ERR, LOG_ERR, "FirmwareUpdateStatusFile.json failed to open.\n");
-        return;
-    }
-    if (text.empty())
-        return;
-    parseStateMembers(text, tokenCapacity, memberNames, false, [](int, const std::string &value) {
-        std::lock_guard<std::mutex> guard(stateLock);
-        copyText(stationBusIdentity.firmwareUpdateStatus, value.substr(0, statusCapacity).c_str());
-    });
+    readStateMembers(firmwareStatusPath(), fileCapacity, tokenCapacity, "FirmwareUpdateStatusFile.json failed to open.\n",
+                     memberNames, applyFirmwareStatus);
 }

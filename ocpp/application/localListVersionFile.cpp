@@ -18,10 +18,8 @@ static std::string localListVersionPath()
 
 bool isLocalListVersionFileExist()
 {
-    bool exists = stateFileExists(localListVersionPath());
-    logStandard(LOG_COLOUR_INFO, LOG_INFO,
-                exists ? "localListVersion file EXIST\n" : "localListVersion file DOES NOT EXIST\n");
-    return exists;
+    return stateFileExistsLogged(localListVersionPath(), "localListVersion file EXIST\n",
+                                 "localListVersion file DOES NOT EXIST\n");
 }
 
 long readLocalListVersion()

@@ -25,29 +25,24 @@ void writeOfflineStartTxnId(int transactionId)
 
 bool isOfflineStartTxnIdFileExist()
 {
-    bool exists = stateFileExists(offlineStartTxnIdPath());
-    logStandard(LOG_COLOUR_INFO, LOG_INFO,
-                exists ? "OfflineStartTxnIdFile file EXIST\n" : "OfflineStartTxnIdFile file DOES NOT EXIST\n");
-    return exists;
+    return stateFileExistsLogged(offlineStartTxnIdPath(), "OfflineStartTxnIdFile file EXIST\n",
+                                 "OfflineStartTxnIdFile file DOES NOT EXIST\n");
+}
+
+static void applyOfflineTxnId(int, const std::string &value)
+{
+    int transactionId = stateFileNumber(value);
+    offlineQueueState.offlineTxnId = transactionId;
+    std::lock_guard<std::mutex> guard(stateLock);
+    if (transactionState.starttransaction_transactionId != transactionId)
+        transactionState.starttransaction_transactionId = transactionId;
 }
 
 void readOfflineStartTxnId()
 {
     logStandard(LOG_COLOUR_INFO, LOG_INFO, "readOfflineStartTxnId File Reading:\n");
-    std::string text;
-    if (readStateFile(offlineStartTxnIdPath(), fileCapacity, text) != 0) {
-        logStandard(LOG_COLOUR_ERR, LOG_ERR, "OfflineStartTxnIdFile.json failed to open.\n");
-        return;
-    }
-    if (text.empty())
-        return;
-    parseStateMembers(text, tokenCapacity, memberNames, false, [](int, const std::string &value) {
-        int transactionId = stateFileNumber(value);
-        offlineQueueState.offlineTxnId = transactionId;
-        std::lock_guard<std::mutex> guard(stateLock);
-        if (transactionState.starttransaction_transactionId != transactionId)
-            transactionState.starttransaction_transactionId = transactionId;
-    });
+    readStateMembers(offlineStartTxnIdPath(), fileCapacity, tokenCapacity, "OfflineStartTxnIdFile.json failed to open.\n",
+                     memberNames, applyOfflineTxnId);
 }
 
 void removeOfflineStartTxnIdFile()

@@ -135,6 +135,27 @@ void parseStateMembers(std::string text, unsigned tokenCapacity, const char *con
     }
 }
 
+int readStateMembers(const std::string &path, size_t capacity, unsigned tokenCapacity, const char *openFailure,
+                     const char *const *names, const std::function<void(int, const std::string &)> &memberFound)
+{
+    std::string text;
+    if (readStateFile(path, capacity, text) != 0) {
+        logStandard(LOG_COLOUR_ERR, LOG_ERR, "%s", openFailure);
+        return -1;
+    }
+    if (text.empty())
+        return 0;
+    parseStateMembers(text, tokenCapacity, names, false, memberFound);
+    return 1;
+}
+
+bool stateFileExistsLogged(const std::string &path, const char *existsLine, const char *missingLine)
+{
+    bool exists = stateFileExists(path);
+    logStandard(LOG_COLOUR_INFO, LOG_INFO, "%s", exists ? existsLine : missingLine);
+    return exists;
+}
+
 bool stateFileExists(const std::string &path)
 {
     struct stat info;

@@ -31,7 +31,15 @@ int readStateFile(const std::string &path, size_t capacity, std::string &text);
 void parseStateMembers(std::string text, unsigned tokenCapacity, const char *const *names, bool firstOnly,
                        const std::function<void(int, const std::string &)> &memberFound);
 
+// Reads the file and walks its members as parseStateMembers does. Logs
+// openFailure when the file cannot be opened. Returns -1 then, 0 for an
+// empty file, 1 when its members were walked.
+int readStateMembers(const std::string &path, size_t capacity, unsigned tokenCapacity, const char *openFailure,
+                     const char *const *names, const std::function<void(int, const std::string &)> &memberFound);
+
 bool stateFileExists(const std::string &path);
+// The same, logging existsLine or missingLine.
+bool stateFileExistsLogged(const std::string &path, const char *existsLine, const char *missingLine);
 void removeStateFile(const std::string &path);
 
 // Decimal value of a member's text (0 when it holds no number).

@@ -10,16 +10,13 @@ static const size_t fileCapacity = 32;
 static const unsigned tokenCapacity = 1024;
 static const char *const memberNames[] = {"WorkingDay", nullptr};
 
+static void logWorkingDay(int, const std::string &value)
+{
+    logStandard(LOG_COLOUR_INFO, LOG_INFO, "working_day: %d\n", stateFileNumber(value));
+}
+
 void readCurrentWorkingDay()
 {
-    std::string text;
-    if (readStateFile(holmakPath("currentWorkingDay.json"), fileCapacity, text) != 0) {
-        logStandard(LOG_COLOUR_INFO, LOG_INFO, "currentWorkingDay.json failed to open.\n");
-        return;
-    }
-    if (text.empty())
-        return;
-    parseStateMembers(text, tokenCapacity, memberNames, false, [](int, const std::string &value) {
-        logStandard(LOG_COLOUR_INFO, LOG_INFO, "working_day: %d\n", stateFileNumber(value));
-    });
+    readStateMembers(holmakPath("currentWorkingDay.json"), fileCapacity, tokenCapacity,
+                     "currentWorkingDay.json failed to open.\n", memberNames, logWorkingDay);
 }

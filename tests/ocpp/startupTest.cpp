@@ -28,9 +28,10 @@ TEST(OcppStartup, RequestsInOrderThenBoardCommands)
         if (types.back() == "command")
             commands.push_back(message.at("data"));
     }
-    EXPECT_EQ(types, (std::vector<std::string>{"GeneralStatus", "cellularRequest", "serialRequest",
-                                               "acpwVersionRequest", "command", "command", "command", "command",
-                                               "command"}));
+    // Each load of the configuration keys tells the agent whether offline authorisation applies.
+    EXPECT_EQ(types, (std::vector<std::string>{"ocppOffline", "GeneralStatus", "cellularRequest", "serialRequest",
+                                               "acpwVersionRequest", "ocppOffline", "command", "command", "command",
+                                               "command", "command"}));
     ASSERT_EQ(commands.size(), 5u);
     const int expected[] = {3, 20, 13, 24, 37};
     for (size_t i = 0; i < commands.size(); i++) {

@@ -109,12 +109,14 @@ TEST_F(ConnectionUrlOverride, FileIsWrittenCompactAndApplied)
     EXPECT_EQ(centralSystemEndpoint.port, 9000);
 }
 
-TEST_F(ConnectionUrlOverride, MalformedFileChangesNothingButTheMode)
+TEST_F(ConnectionUrlOverride, MalformedFileLeavesTheAddressButCountsAsTheFile)
 {
     writeFile(urlFile, "{\"Other\":\"x\"");
     readConnectionUrlFile();
-    EXPECT_EQ(centralSystemEndpoint.urlFromFile, 0);
+    EXPECT_EQ(ocpp_enabled_flag, 1);
+    EXPECT_EQ(centralSystemEndpoint.urlFromFile, 1); // so the connection watch can fall back and remove it
     EXPECT_EQ(configValues.connectionUrl, "");
+    EXPECT_EQ(centralSystemEndpoint.host, "");
 }
 
 TEST_F(ConnectionUrlOverride, CommittedOnlyAfterAnAnsweredBoot)

@@ -271,6 +271,13 @@ TEST(ConfigKeyTable, SixtyKeysInAnswerOrder)
     EXPECT_TRUE(configKeyEntry(ConfigKey::StopTxnSampledDataMaxLength).readonly);
     ConfigurationKeyReport report;
     EXPECT_EQ(reportConfigurationKey(60, report), 0);
+
+    resetConfigurationState(); // before the first load every key is reported empty
+    for (int i = 0; i < configurationKeyCount; i++) {
+        ASSERT_EQ(reportConfigurationKey(i, report), 1);
+        EXPECT_STREQ(report.name, configurationKeyTable[i].name);
+        EXPECT_EQ(report.value, "") << report.name;
+    }
 }
 
 TEST(ConfigStore, OfflineAuthorizationAllowed)

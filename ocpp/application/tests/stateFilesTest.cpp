@@ -14,6 +14,7 @@
 #include "localListVersionFile.h"
 #include "offlineQueueState.h"
 #include "offlineStartTxnIdFile.h"
+#include "powerOffRecordFile.h"
 #include "records.h"
 #include "seams.h"
 #include "sendLocalListFile.h"
@@ -222,4 +223,26 @@ TEST_F(StateFiles, DiagnosticsCleanUp)
     centralSystemEndpoint.chargePointId = "";
     removeDiagnosticsFiles();
     EXPECT_TRUE(fileExists(log + "other.json"));
+}
+
+TEST_F(StateFiles, PowerOffRecordSurvivesARestartWithTheWholeIdTag)
+{
+    offlineQueueState.offline_flag = 1;
+    writePowerOffParameters("ABCDEFGHIJ0123456789", 4711, "2026-12-26T10:00:00Z", 123456);
+    offlineQueueState.offline_flag = 0;
+    EXPECT_FALSE(fileExists(powerOffRecordPath() + ".tmp"));
+    PowerOffRecord record;
+    ASSERT_EQ(readPowerOffParameters(powerOffRecordPath(), record), 1);
+    EXPECT_EQ(record.idTag, "ABCDEFGHIJ0123456789");
+    EXPECT_EQ(record.transactionId, 4711);
+    EXPECT_EQ(record.timestamp, "2026-12-26T10:00:00Z");
+    EXPECT_EQ(record.energy, 123456);
+    EXPECT_EQ(record.offline, 1);
+
+    remove(powerOffRecordPath().c_str());
+    EXPECT_EQ(readPowerOffParameters(powerOffRecordPath(), record), 0);
+    writeFile(powerOffRecordPath(), "{\"Idtag\": \"X\", \"TransactionId\": ");
+    EXPECT_EQ(readPowerOffParameters(powerOffRecordPath(), record), 1);
+    EXPECT_EQ(record.idTag, "X");
+    EXPECT_EQ(record.transactionId, 0);
 }
