@@ -43,6 +43,22 @@ bool Proc::dispatch(uint8_t id, const unsigned char *payload) {
 
 void Proc::startMessageThread() { message_thread = std::thread([this] { messageExec(); }); }
 
+void Proc::beginInit() {
+  logStandard(LOG_COLOUR_NOTICE, LOG_NOTICE, "%s init\n", name);
+  tick_counter = 0;
+}
+
+void Proc::announceExec() const { logStandard(LOG_COLOUR_NOTICE, LOG_NOTICE, "%s exec\n", name); }
+
+void Proc::beginExec() {
+  announceExec();
+  startMessageThread();
+}
+
+void Proc::announceMessageThread() const {
+  logStandard(LOG_COLOUR_INFO, LOG_INFO, "%s::messageExec(): %d\n", name, kernelThreadId());
+}
+
 void Proc::serveQueue() {
   int queue_id = open_proc_queue(getQueueKey());
   DlmQueueMessage message;
@@ -66,14 +82,12 @@ void Proc::serveQueue() {
 
 // OAMProc: start-up requests on the bus and the bus receiver.
 void OAMProc::init() {
-  logStandard(LOG_COLOUR_NOTICE, LOG_NOTICE, "OAMProc init\n");
+  beginInit();
   addTask(0, &OAMProc::oam_timer_service_function);
-  tick_counter = 0;
 }
 
 void OAMProc::exec() {
-  logStandard(LOG_COLOUR_NOTICE, LOG_NOTICE, "OAMProc exec\n");
-  startMessageThread();
+  beginExec();
   sleep_ms(5000);
   zeromqSenderFunction(kSettingsRequest);
   zeromqSenderFunction(kSlaveParametersRequest);
@@ -82,7 +96,7 @@ void OAMProc::exec() {
 
 void OAMProc::messageExec() {
   std::thread(zeromqReceiverFunction).detach();
-  logStandard(LOG_COLOUR_INFO, LOG_INFO, "OAMProc::messageExec(): %d\n", kernelThreadId());
+  announceMessageThread();
   serveQueue();
 }
 
@@ -90,13 +104,12 @@ void OAMProc::oam_timer_service_function(const unsigned char *) { ++tick_counter
 
 // MaiProc: owns the timer service.
 void MaiProc::init() {
-  logStandard(LOG_COLOUR_NOTICE, LOG_NOTICE, "MaiProc init\n");
+  beginInit();
   addTask(0, &MaiProc::maintenance_timer_service_function);
-  tick_counter = 0;
 }
 
 void MaiProc::exec() {
-  logStandard(LOG_COLOUR_NOTICE, LOG_NOTICE, "MaiProc exec\n");
+  announceExec();
   logStandard(LOG_COLOUR_INFO, LOG_INFO, "MaiProc::exec(): %d\n", kernelThreadId());
   startMessageThread();
   sleep_ms(500);
@@ -108,7 +121,7 @@ void MaiProc::exec() {
 }
 
 void MaiProc::messageExec() {
-  logStandard(LOG_COLOUR_INFO, LOG_INFO, "MaiProc::messageExec(): %d\n", kernelThreadId());
+  announceMessageThread();
   serveQueue();
 }
 
@@ -119,66 +132,60 @@ void MaiProc::maintenance_timer_service_function(const unsigned char *) {
 
 // AutoIntProc: station discovery.
 void AutoIntProc::init() {
-  logStandard(LOG_COLOUR_NOTICE, LOG_NOTICE, "AutoIntProc init\n");
+  beginInit();
   addTask(0, &AutoIntProc::autoint_timer_service_function);
-  tick_counter = 0;
 }
 
 void AutoIntProc::exec() {
-  logStandard(LOG_COLOUR_NOTICE, LOG_NOTICE, "AutoIntProc exec\n");
-  startMessageThread();
+  beginExec();
   sleep_ms(500);
 }
 
 void AutoIntProc::messageExec() {
-  logStandard(LOG_COLOUR_INFO, LOG_INFO, "AutoIntProc::messageExec(): %d\n", kernelThreadId());
+  announceMessageThread();
   serveQueue();
 }
 
 void AutoIntProc::autoint_timer_service_function(const unsigned char *) { ++tick_counter; }
 
 // LBServerProc: the master side.
-LBServerProc::LBServerProc() : Proc(3) { config_file = MasterConfigFile(); }
+LBServerProc::LBServerProc() : Proc(3, "LBServerProc") { config_file = MasterConfigFile(); }
 
 void LBServerProc::init() {
-  logStandard(LOG_COLOUR_NOTICE, LOG_NOTICE, "LBServerProc init\n");
+  beginInit();
   addTask(0, &LBServerProc::lbserver_timer_service_function);
-  tick_counter = 0;
 }
 
 void LBServerProc::exec() {
-  logStandard(LOG_COLOUR_NOTICE, LOG_NOTICE, "LBServerProc exec\n");
-  startMessageThread();
+  beginExec();
   sleep_ms(500);
 }
 
 void LBServerProc::messageExec() {
   logStandard(LOG_COLOUR_NOTICE, LOG_NOTICE, "LBServerProc messageExec\n");
   evcs_working_parameters_init();
-  logStandard(LOG_COLOUR_INFO, LOG_INFO, "LBServerProc::messageExec(): %d\n", kernelThreadId());
+  announceMessageThread();
   serveQueue();
 }
 
 void LBServerProc::lbserver_timer_service_function(const unsigned char *) { ++tick_counter; }
 
 // LBClientProc: this station's own charge point towards the master.
-LBClientProc::LBClientProc() : Proc(4) { slave_config_file = SlaveConfigFile(); }
+LBClientProc::LBClientProc() : Proc(4, "LBClientProc") { slave_config_file = SlaveConfigFile(); }
 
 void LBClientProc::init() {
-  logStandard(LOG_COLOUR_NOTICE, LOG_NOTICE, "LBClientProc init\n");
+  beginInit();
   addTask(0, &LBClientProc::lbclient_timer_service_function);
-  tick_counter = 0;
 }
 
 void LBClientProc::exec() {
-  logStandard(LOG_COLOUR_NOTICE, LOG_NOTICE, "LBClientProc exec\n");
-  startMessageThread();
+  beginExec();
   sleep_ms(500);
 }
 
 void LBClientProc::messageExec() {
   logStandard(LOG_COLOUR_NOTICE, LOG_NOTICE, "LBClientProc messageExec\n");
-  logStandard(LOG_COLOUR_INFO, LOG_INFO, "LBClientProc::messageExec(): %d\n", kernelThreadId());
+  announceMessageThread();
   serveQueue();
 }
 

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -14,6 +13,7 @@
 #include "master_tables.h"
 #include "station_config.h"
 #include "station_files.h"
+#include "temp_folder.h"
 
 namespace {
 std::string read_text(const std::string &path) {
@@ -27,9 +27,7 @@ class BusGatewayTest : public ::testing::Test {
 protected:
   void SetUp() override {
     init_critical_section_variables();
-    char pattern[] = "/tmp/loadkeeper-bus-XXXXXX";
-    folder = mkdtemp(pattern);
-    config_marker_path = folder + "/config.txt";
+    config_marker_path = folder.file("config.txt");
     write_config_marker("NOTOK");
     dlm_compare_reset();
     dlm_dlmConfigInfo = DlmConfigInfo();
@@ -39,12 +37,7 @@ protected:
     std::memset(master_cp_information_file, 0, sizeof(master_cp_information_file));
     neighbor_serial_numbers = [] { return std::vector<uint64_t>(); };
   }
-  void TearDown() override {
-    std::string command = "rm -rf " + folder;
-    (void)system(command.c_str());
-  }
-
-  std::string folder;
+  TempFolder folder;
   RecordingPoster poster;
   RecordingBus bus;
 };

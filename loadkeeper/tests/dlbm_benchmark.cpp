@@ -2,28 +2,25 @@
 // three-phase, two of them VIPs. The master runs this once a second.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "critical_section.h"
 #include "service_queue.h"
+#include "temp_folder.h"
 
 namespace {
 struct FullQueue {
   explicit FullQueue(uint8_t mode) {
     init_critical_section_variables();
-    char pattern[] = "/tmp/loadkeeper-bench-XXXXXX";
-    folder = mkdtemp(pattern);
-    file = std::make_unique<WorkingParameterFile>(folder + "/device_working_parameters.json");
+    file = std::make_unique<WorkingParameterFile>(folder.file("device_working_parameters.json"));
     config.setTotalCurrentLimitPerPhase(160);
     config.setLoadManagementMode(mode);
     config.setFifoPercentage(40);
     queue = std::make_unique<EvcsServiceQueueManager>(config);
     queue->setWorkingParameterFile(file.get());
-    queue->setQueueLogPath(folder + "/EvcsServiceQueueManagerLog.txt");
+    queue->setQueueLogPath(folder.file("EvcsServiceQueueManagerLog.txt"));
     for (int i = 0; i < 32; ++i) {
       owners.push_back(std::make_unique<EvcsSlaveNbrNode>());
       owners.back()->setMinimumCurrent(6);
@@ -44,13 +41,9 @@ struct FullQueue {
       queue->UpdateNumOfEvPerPhase(ev->getPhaseNo(), 0);
     }
   }
-  ~FullQueue() {
-    queue.reset();
-    const std::string command = "rm -rf " + folder;
-    (void)system(command.c_str());
-  }
+  ~FullQueue() { queue.reset(); }
 
-  std::string folder;
+  TempFolder folder;
   MasterConfigFile config;
   std::unique_ptr<WorkingParameterFile> file;
   std::vector<std::unique_ptr<EvcsSlaveNbrNode>> owners;

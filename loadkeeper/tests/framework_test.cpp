@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <thread>
@@ -14,6 +13,7 @@
 #include "master_tables.h"
 #include "simulation.h"
 #include "station_files.h"
+#include "temp_folder.h"
 #include "timer_service.h"
 
 using namespace std::chrono_literals;
@@ -89,16 +89,8 @@ TEST(TimerServiceTest, TickGoesToTheFiveQueuesWithoutWaiting) {
 
 class StationFilesTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/loadkeeper-files-XXXXXX";
-    folder = mkdtemp(pattern);
-    config_marker_path = folder + "/config.txt";
-  }
-  void TearDown() override {
-    std::string command = "rm -rf " + folder;
-    (void)system(command.c_str());
-  }
-  std::string folder;
+  void SetUp() override { config_marker_path = folder.file("config.txt"); }
+  TempFolder folder;
 };
 
 TEST_F(StationFilesTest, MarkerSaysOkOnlyWithOkAndANewline) {
@@ -114,13 +106,14 @@ TEST_F(StationFilesTest, MarkerSaysOkOnlyWithOkAndANewline) {
   EXPECT_EQ(config_maintenance_function(), 1);
 }
 
-TEST_F(StationFilesTest, MissingMarkerEndsTheProgram) {
+TEST(StationFilesDeathTest, MissingMarkerEndsTheProgram) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+  config_marker_path = "/nonexistent-station-folder/config.txt";
   EXPECT_EXIT(config_maintenance_function(), ::testing::ExitedWithCode(1), "");
 }
 
 TEST_F(StationFilesTest, CommandsRunWithoutAShell) {
-  const std::string target = folder + "/touched;echo";
+  const std::string target = folder.file("touched;echo");
   const char *const touch[] = {"touch", target.c_str(), nullptr};
   EXPECT_EQ(run_command(touch), 0);
   EXPECT_TRUE(std::ifstream(target).is_open());

@@ -3,13 +3,13 @@
 // private temporary folder.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "critical_section.h"
 #include "service_queue.h"
+#include "temp_folder.h"
 
 struct EvSpec {
   int phases;      // 1 or 3
@@ -25,18 +25,12 @@ class QueueTest : public ::testing::Test {
 protected:
   void SetUp() override {
     init_critical_section_variables();
-    char pattern[] = "/tmp/loadkeeper-test-XXXXXX";
-    folder = mkdtemp(pattern);
-    file = std::make_unique<WorkingParameterFile>(folder + "/device_working_parameters.json");
+    file = std::make_unique<WorkingParameterFile>(folder.file("device_working_parameters.json"));
     evcs_working_parameters_init();
     start_time = 0;
     vip_previous_index = -32;
   }
-  void TearDown() override {
-    queue.reset();
-    std::string command = "rm -rf " + folder;
-    (void)system(command.c_str());
-  }
+  void TearDown() override { queue.reset(); }
 
   EvcsServiceQueueManager &makeQueue(uint16_t limit, uint8_t mode = 0, uint8_t fifo_percentage = 0) {
     config.setTotalCurrentLimitPerPhase(limit);
@@ -44,7 +38,7 @@ protected:
     config.setFifoPercentage(fifo_percentage);
     queue = std::make_unique<EvcsServiceQueueManager>(config);
     queue->setWorkingParameterFile(file.get());
-    queue->setQueueLogPath(folder + "/EvcsServiceQueueManagerLog.txt");
+    queue->setQueueLogPath(folder.file("EvcsServiceQueueManagerLog.txt"));
     queue->setClock([this] { return now; });
     return *queue;
   }
@@ -87,7 +81,7 @@ protected:
     return ids;
   }
 
-  std::string folder;
+  TempFolder folder;
   int64_t now = 1700000000;
   MasterConfigFile config;
   std::unique_ptr<WorkingParameterFile> file;

@@ -201,7 +201,7 @@ TEST_F(ServiceQueueTest, DamagedOrMissingFileIsNoCrash) {
   const Json::Value root = read_json(file->getPath());
   EXPECT_EQ(root["vehicle_info"][0]["serial_no"].asUInt64(), 5u);
 
-  WorkingParameterFile unreachable(folder + "/missing/folder/file.json");
+  WorkingParameterFile unreachable(folder.file("missing/folder/file.json"));
   unreachable.writeRow(ev, 0, 3, now, evcs_working_parameters);
   unreachable.deleteRow(ev);
   EXPECT_EQ(unreachable.getNumOfEntry(), 0);
@@ -230,6 +230,6 @@ TEST_F(ServiceQueueTest, QueueLogListsEveryVehicle) {
   EXPECT_EQ(read_text(queue->getQueueLogPath()), expected);
 
   // A log that cannot be opened is skipped.
-  queue->setQueueLogPath(folder + "/missing/log.txt");
+  queue->setQueueLogPath(folder.file("missing/log.txt"));
   queue->ShowServiceQueueManagerList(queue->getHead());
 }
