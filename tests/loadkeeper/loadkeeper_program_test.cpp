@@ -199,6 +199,22 @@ TEST_F(LoadKeeperProgram, SegfaultWritesTheTraceAndReportsTheCrash)
     EXPECT_NE(output.find("thanks.[2J"), std::string::npos) << output;
 }
 
+TEST_F(LoadKeeperProgram, AbortWithoutACrashEndpointStillExitsWithOne)
+{
+    start();
+    ASSERT_TRUE(waitForLog("maintenance timer: 1")) << program.output();
+    const size_t before = errLogFiles().size();
+    kill(program.pid(), SIGABRT);
+    const std::optional<int> status = program.waitForExit(10s);
+    ASSERT_TRUE(status);
+    ASSERT_TRUE(WIFEXITED(*status)) << *status;
+    EXPECT_EQ(WEXITSTATUS(*status), 1);
+    EXPECT_EQ(errLogFiles().size(), before + 1);
+    const std::string output = program.output();
+    EXPECT_NE(output.find("abort stop"), std::string::npos) << output;
+    EXPECT_NE(output.find("Connection Failed"), std::string::npos) << output;
+}
+
 TEST_F(LoadKeeperProgram, LeftoverMessagesAreDrainedAndUnknownIdsDropped)
 {
     postRaw(2238, 7, kQueueMessageSize);
