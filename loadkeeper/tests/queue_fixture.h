@@ -11,7 +11,7 @@
 #include "service_queue.h"
 #include "temp_folder.h"
 
-struct EvSpec {
+struct Vehicle {
   int phases;      // 1 or 3
   int phase_no;    // 0-2 for a single-phase EV
   uint16_t charge; // what it draws
@@ -43,32 +43,32 @@ protected:
     return *queue;
   }
 
-  EvcsEvNode *add(const EvSpec &spec, uint64_t id = 0) {
+  EvcsEvNode *add(const Vehicle &vehicle, uint64_t id = 0) {
     owners.push_back(std::make_unique<EvcsSlaveNbrNode>());
-    owners.back()->setMinimumCurrent(spec.minimum);
+    owners.back()->setMinimumCurrent(vehicle.minimum);
     auto *ev = new EvcsEvNode();
     ev->setEvId(id != 0 ? id : 1000 + owners.size());
-    ev->setPhaseType(spec.phases == 3 ? 1 : 0);
-    ev->setPhaseNo(spec.phases == 3 ? 3 : spec.phase_no);
-    ev->setVip(spec.vip);
+    ev->setPhaseType(vehicle.phases == 3 ? 1 : 0);
+    ev->setPhaseNo(vehicle.phases == 3 ? 3 : vehicle.phase_no);
+    ev->setVip(vehicle.vip);
     for (int p = 0; p < 3; ++p) {
-      ev->setInstantChargeCurrent(p, ev->usesPhase(p) ? spec.charge : 0);
-      ev->setInstantAvailableCurrent(p, spec.allowance);
-      ev->setInstantMinCurrent(p, spec.minimum);
-      ev->setInstantMaxCurrent(p, spec.maximum);
+      ev->setInstantChargeCurrent(p, ev->usesPhase(p) ? vehicle.charge : 0);
+      ev->setInstantAvailableCurrent(p, vehicle.allowance);
+      ev->setInstantMinCurrent(p, vehicle.minimum);
+      ev->setInstantMaxCurrent(p, vehicle.maximum);
     }
     ev->setOwner(owners.back().get());
-    queue->AddToEnd(ev, spec.vip, 1);
+    queue->AddToEnd(ev, vehicle.vip, 1);
     queue->UpdateNumOfEvPerPhase(ev->getPhaseNo(), 0);
     return ev;
   }
 
   std::vector<EvcsEvNode *> build(uint16_t limit, uint8_t mode, uint8_t fifo_percentage,
-                                  const std::vector<EvSpec> &specs) {
+                                  const std::vector<Vehicle> &vehicles) {
     makeQueue(limit, mode, fifo_percentage);
     std::vector<EvcsEvNode *> evs;
-    for (const EvSpec &spec : specs)
-      evs.push_back(add(spec));
+    for (const Vehicle &vehicle : vehicles)
+      evs.push_back(add(vehicle));
     return evs;
   }
 

@@ -7,8 +7,8 @@
 #include "queue_fixture.h"
 
 namespace {
-const EvSpec kPlain = {1, 0, 10, 0, 6, 32};
-const EvSpec kVip = {1, 0, 10, 0, 6, 32, true};
+const Vehicle kPlain = {1, 0, 10, 0, 6, 32};
+const Vehicle kVip = {1, 0, 10, 0, 6, 32, true};
 
 Json::Value read_json(const std::string &path) {
   std::ifstream in(path);
