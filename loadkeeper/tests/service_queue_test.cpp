@@ -79,6 +79,37 @@ TEST_F(ServiceQueueTest, RestoredVehiclesTakeTheirOldPlaces) {
   EXPECT_EQ(queue->getTail()->getOrder(), 100);
 }
 
+TEST_F(ServiceQueueTest, RestoredVipAndEqualRowsKeepArrivalOrder) {
+  const struct {
+    uint64_t serial;
+    int8_t vehicle_row;
+  } rows[] = {{21, -20}, {22, 3}, {23, 3}};
+  evcs_working_parameters.num_of_entry = 3;
+  evcs_working_parameters.timestamp = static_cast<int32_t>(now);
+  for (int i = 0; i < 3; ++i) {
+    evcs_working_parameters.rows[i].serial_no = rows[i].serial;
+    evcs_working_parameters.rows[i].vehicle_row = rows[i].vehicle_row;
+    evcs_working_parameters.rows[i].timestamp = static_cast<int32_t>(now);
+  }
+  start_time = static_cast<int32_t>(now);
+  makeQueue(32);
+  add(kVip, 1);
+  add(kPlain, 2);
+  add(kPlain, 22);
+  add(kPlain, 23);
+  add(kVip, 21);
+  EXPECT_EQ(queueIds(), (std::vector<uint64_t>{1, 21, 22, 23, 2}));
+  EXPECT_EQ(queue->getHead()->getNext()->getOrder(), -20);
+  EXPECT_EQ(queue->getTail()->getEvId(), 2u);
+  EXPECT_EQ(queue->getEvCount(), 5);
+  const Json::Value root = read_json(file->getPath());
+  ASSERT_EQ(root["vehicle_info"].size(), 5u);
+  EXPECT_EQ(root["vehicle_info"][4]["serial_no"].asUInt64(), 21u);
+  EXPECT_EQ(root["vehicle_info"][4]["vip"].asInt(), 1);
+  EXPECT_EQ(root["vehicle_info"][4]["vehicle_row"].asInt(), -20);
+  EXPECT_EQ(root["vehicle_info"][2]["vehicle_row"].asInt(), 3);
+}
+
 TEST_F(ServiceQueueTest, VipsStayAheadWhateverTheirOrder) {
   // Late in a long run VIP orders reach 0 and beyond; restored rows use 0 and up.
   evcs_working_parameters.num_of_entry = 1;
