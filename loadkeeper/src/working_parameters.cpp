@@ -44,7 +44,7 @@ bool write_root(const std::string &path, const Json::Value &root) {
   std::ofstream out(path, std::ios::trunc);
   if (!out.is_open())
     return false;
-  out << Json::writeString(Json::StreamWriterBuilder(), root) << '\n';
+  out << root.toStyledString();
   out.flush();
   return out.good();
 }
