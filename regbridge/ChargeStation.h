@@ -67,6 +67,7 @@ private:
     void readHmiVersion();
     void readFactoryDetails();
     void readChargePointId();
+    void readSingleText(const std::string &database, const char *statement, std::string &field);
     void writeAllRegisters();
 
     [[noreturn]] void trackSessionProgress();

@@ -104,11 +104,14 @@ void ChargeStation::readStationDetails()
         databaseRetry_);
 }
 
+void ChargeStation::readSingleText(const std::string &database, const char *statement, std::string &field)
+{
+    queryDatabase(database, statement, [&field](const DatabaseRow &row) { row.readText(0, field); }, databaseRetry_);
+}
+
 void ChargeStation::readHmiVersion()
 {
-    queryDatabase(
-        databases_.system, "SELECT hmiVersion FROM deviceInfo WHERE ID=1",
-        [this](const DatabaseRow &row) { row.readText(0, hmiVersion_); }, databaseRetry_);
+    readSingleText(databases_.system, "SELECT hmiVersion FROM deviceInfo WHERE ID=1", hmiVersion_);
 }
 
 void ChargeStation::readFactoryDetails()
@@ -124,7 +127,5 @@ void ChargeStation::readFactoryDetails()
 
 void ChargeStation::readChargePointId()
 {
-    queryDatabase(
-        databases_.webconfig, "SELECT chargePointId FROM ocppSettings WHERE ID=1",
-        [this](const DatabaseRow &row) { row.readText(0, chargePointId_); }, databaseRetry_);
+    readSingleText(databases_.webconfig, "SELECT chargePointId FROM ocppSettings WHERE ID=1", chargePointId_);
 }

@@ -10,11 +10,6 @@ using namespace RegisterMap;
 
 namespace {
 
-std::string setting(const char *type, int value)
-{
-    return std::string(R"({"data":{"value":)") + std::to_string(value) + R"(},"type":")" + type + "\"}";
-}
-
 class FailsafeWatchdogTest : public testing::Test {
 protected:
     FixtureDatabases databases;  // fail-safe current 10, timeout 40, regbridgeCurrent 25

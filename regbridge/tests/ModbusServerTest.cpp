@@ -16,11 +16,6 @@ using namespace RegisterMap;
 
 namespace {
 
-std::string setting(const char *type, int value)
-{
-    return std::string(R"({"data":{"value":)") + std::to_string(value) + R"(},"type":")" + type + "\"}";
-}
-
 // The server on a free loopback port, serving a given number of clients
 // in a thread of the test.
 class ModbusServerTest : public testing::Test {

@@ -14,6 +14,11 @@ std::vector<uint16_t> textRegisters(const std::string &text, int length)
     return registers;
 }
 
+std::string setting(const char *type, int value)
+{
+    return std::string(R"({"data":{"value":)") + std::to_string(value) + R"(},"type":")" + type + "\"}";
+}
+
 void FakeBus::sendFrame(const std::string &text)
 {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -13,6 +13,9 @@
 // The registers of a text block holding the text: one byte each, then zeros.
 std::vector<uint16_t> textRegisters(const std::string &text, int length);
 
+// A setting message as the gateway and the agent write it.
+std::string setting(const char *type, int value);
+
 // Records every frame sent; never delivers one.
 class FakeBus : public BusLink {
 public:
