@@ -91,18 +91,20 @@ TEST_F(FailsafeWatchdogTest, WakesDuringTheWaitDoNotCutThePeriodShort)
 
 TEST_F(FailsafeWatchdogTest, NewTimeoutDuringTheWaitSetsItsLength)
 {
-    test.receive(setting("failsafeTimeout", 4));
+    // Fixture timeout 40: period 20 watchdog seconds of 10 ms.
     test.station->checkFailsafe();
     std::thread agent([this] {
         std::this_thread::sleep_for(milliseconds(10));
-        test.receive(setting("failsafeTimeout", 60));  // period 30: 300 ms
+        test.receive(setting("failsafeTimeout", 200));  // period 100: 1 s
     });
     auto started = steady_clock::now();
     test.station->waitCheckPeriod();
-    EXPECT_GE(steady_clock::now() - started, milliseconds(300));
-    EXPECT_EQ(test.station->chargePointData().failsafeCheckPeriod, 30);
+    EXPECT_GE(steady_clock::now() - started, seconds(1));
+    EXPECT_EQ(test.station->chargePointData().failsafeCheckPeriod, 100);
     agent.join();
 
+    test.receive(setting("failsafeTimeout", 600));  // period 300: 3 s
+    test.station->checkFailsafe();
     agent = std::thread([this] {
         std::this_thread::sleep_for(milliseconds(50));
         test.receive(setting("failsafeTimeout", 4));  // period 3: already over
@@ -111,6 +113,6 @@ TEST_F(FailsafeWatchdogTest, NewTimeoutDuringTheWaitSetsItsLength)
     test.station->waitCheckPeriod();
     auto waited = steady_clock::now() - started;
     EXPECT_GE(waited, milliseconds(50));
-    EXPECT_LT(waited, milliseconds(300));
+    EXPECT_LT(waited, seconds(3));
     agent.join();
 }

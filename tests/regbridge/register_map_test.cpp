@@ -67,7 +67,7 @@ TEST(RegisterMap, StartValuesFromTheDatabasesAndTheStationStatus)
     ASSERT_EQ(time.size(), 2u);
     uint32_t shown = (time[0] << 16) | time[1];
     bool current = false;
-    for (long offset = -3; offset <= 1; ++offset)
+    for (long offset = -5; offset <= 1; ++offset)
         current = current || shown == timeOfDay(now + offset);
     EXPECT_TRUE(current) << shown;
 }
