@@ -60,8 +60,7 @@ constexpr double ENERGY_DIVISOR = 10000.0;
 // from zero; negative results give 0.
 uint32_t scaledValue(int32_t value, double divisor);
 
-// Local time as the decimal numbers HHMMSS and YYMMDD; 0 for time 0 where
-// the map says so is the caller's rule.
+// Local time as the decimal numbers HHMMSS and YYMMDD.
 uint32_t localTimeOfDay(std::time_t time);
 uint32_t localDate(std::time_t time);
 
