@@ -92,10 +92,13 @@ void ModbusController::forwardClientWrite(const uint8_t *request, int length)
         int address;
         uint16_t value;
     };
+    std::vector<int> written = writtenSettings(*header);
+    if (written.empty())
+        return;
     std::vector<Forward> forwards;
     {
         std::lock_guard<std::mutex> lock(registerMutex_);
-        for (int address : writtenSettings(*header))
+        for (int address : written)
             forwards.push_back({address, mapping_->tab_registers[address]});
     }
     // Sent with the register lock released: no thread waits for the bus
