@@ -495,7 +495,7 @@ void closeWebSocketSession()
             lws_cancel_service(context);
         }
     }
-    sleep(5);
+    sleepSeconds(5);
 }
 
 void setConnectionStatus(int value)
