@@ -19,8 +19,7 @@ void run(const std::string &command)
     ASSERT_EQ(system((command + " >/dev/null 2>&1").c_str()), 0) << command;
 }
 
-// A CA and a server certificate for 127.0.0.1 signed by it, in dir. The
-// address is also a DNS name: libwebsockets checks it as a host name.
+// A CA and a server certificate for 127.0.0.1 signed by it, in dir.
 void makeCertificates(const std::string &dir, const std::string &caName)
 {
     run("mkdir -p " + dir);
@@ -28,7 +27,7 @@ void makeCertificates(const std::string &dir, const std::string &caName)
         "/ca.key -out " + dir + "/ca.crt");
     run("openssl req -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -keyout " + dir + "/server.key -out " + dir +
         "/server.csr");
-    std::ofstream(dir + "/san.ext") << "subjectAltName=IP:127.0.0.1,DNS:127.0.0.1\n";
+    std::ofstream(dir + "/san.ext") << "subjectAltName=IP:127.0.0.1\n";
     run("openssl x509 -req -days 2 -in " + dir + "/server.csr -CA " + dir + "/ca.crt -CAkey " + dir +
         "/ca.key -CAcreateserial -extfile " + dir + "/san.ext -out " + dir + "/server.crt");
 }
