@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bootNotificationRequest.h"
+#include "busOutbound.h"
 #include "centralSystemEndpoint.h"
 #include "configStore.h"
 #include "frameRedaction.h"
@@ -114,6 +115,8 @@ void onEstablished()
     // From now on the clock follows the central system.
     static const char *const ntpOff[] = {"timedatectl", "set-ntp", "0", nullptr};
     runCommand(ntpOff);
+    // The queue is put in order before the sender may take from it.
+    restartQueueForNewSession();
     webSocketLinkState.connectedNoticeGate = 1;
     webSocketLinkState.centralSystemOnline = 1;
     webSocketLinkState.ws_established = 1;
@@ -126,7 +129,7 @@ void onEstablished()
     webSocketLinkState.offlineSeconds = 0;
     webSocketLinkState.cellularResetCount = 0;
     webSocketLinkState.connectionAttempts = 0;
-    restartQueueForNewSession();
+    uart_message(BUS_CONNECTION_NOTICE, 1);
 }
 
 void onReceive(lws *wsi, const char *piece, size_t length)

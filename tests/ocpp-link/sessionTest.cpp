@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "linkStation.h"
+#include "frame.h"
 #include "station_files.h"
 
 using namespace std::chrono_literals;
@@ -39,6 +40,7 @@ TEST_F(Session, AcceptedBootTakesTheIntervalAndTheClock)
     EXPECT_EQ((*boot)["params"].value("chargePointVendor", ""), "HOLMAK");
     ASSERT_TRUE(waitForLog("BootStatus: 0", 10s));
     EXPECT_TRUE(waitForLog("set ocpp server connection status to 1", 5s));
+    EXPECT_TRUE(agent.waitFor(standins::receivedFrom("OCPP1.6", "ocppConnected"), 5s));
     EXPECT_TRUE(commandWasRun("timedatectl set-ntp 0"));
     EXPECT_TRUE(commandWasRun("timedatectl set-time "));
     EXPECT_EQ(storedHeartbeatInterval(), "30");
