@@ -102,9 +102,14 @@ void restartQueueForNewSession()
     uint8_t ownConnector = static_cast<uint8_t>(connectorState.ownConnectorId);
     for (const std::string &frame : heldOver)
         enqueueOutgoingMessage(frame.c_str(), ownConnector);
+    size_t kept = heldOver.size();
     for (const OutgoingFrame &frame : queued)
-        if (isTransactionFrame(frame.text.c_str()))
+        if (isTransactionFrame(frame.text.c_str())) {
             enqueueOutgoingMessage(frame.text.c_str(), frame.connectorId);
+            kept++;
+        }
+    logStandard(LOG_COLOUR_INFO, LOG_INFO, "New session: %zu transaction frames kept, %zu queued frames dropped\n",
+                kept, queued.size() + heldOver.size() - kept);
 }
 
 namespace {
