@@ -1,0 +1,134 @@
+// Screens shown while the station is being set up.
+#include "mainwindow.h"
+#include "station.h"
+
+namespace {
+
+// Page dots at y 250: three pages with the companion app, two without.
+constexpr int dotY = 250, dotSize = 14;
+constexpr int threeDots[] = {218, 233, 248};
+constexpr int twoDots[] = {225, 241};
+
+} // namespace
+
+void MainWindow::showOnboardingFrame()
+{
+    place(onboardBgLabel, 0, 0, 482, 272);
+    place(onboardFrameLabel, 0, 0, 480, 167);
+}
+
+void MainWindow::routeCardAddTimer()
+{
+    disconnect(&onboardingCardAddTimer, &QTimer::timeout, this, nullptr);
+    if (station.companionAppAvailable())
+        connect(&onboardingCardAddTimer, &QTimer::timeout, this, &MainWindow::OnboardingAmpelloScreen);
+    else
+        connect(&onboardingCardAddTimer, &QTimer::timeout, this, &MainWindow::OnboardingChargingScreen);
+}
+
+void MainWindow::OnboardingCardAddScreen()
+{
+    routeCardAddTimer();
+    const bool threePages = station.companionAppAvailable();
+    beginScreen("OnboardingCardAddScreen");
+    placeText(onboardingTextLabel, titleStyle, tr("Tap your master card\nto add a card"), 0, 125, 480, 150);
+    showOnboardingFrame();
+    place(onboardCircleLabel, 165, 10, 150, 150);
+    place(onboardCardReadLabel, 195, 18, 119, 135);
+    place(onboardCardTapLabel, 228, 58, 28, 23);
+    if (threePages) {
+        place(onboardPointSelectedLabel, threeDots[0], dotY, dotSize, dotSize);
+        place(onboardPointLabel, threeDots[1], dotY, dotSize, dotSize);
+        place(onboardPoint2Label, threeDots[2], dotY, dotSize, dotSize);
+    } else {
+        place(onboardPointSelectedLabel, twoDots[0], dotY, dotSize, dotSize);
+        place(onboardPoint2Label, twoDots[1], dotY, dotSize, dotSize);
+    }
+    placeLogo();
+    onboardingCardAddTimer.start();
+}
+
+void MainWindow::OnboardingAmpelloScreen()
+{
+    beginScreen("OnboardingAmpelloScreen");
+    placeText(onboardingTextLabel, titleStyle, tr("Download Ampello app\nand pair it with the device"), 0, 125, 480, 150);
+    showOnboardingFrame();
+    place(onboardCircleLabel, 165, 10, 150, 150);
+    place(onboardAppLabel, 205, 23, 65, 126);
+    place(onboardPointLabel, threeDots[0], dotY, dotSize, dotSize);
+    place(onboardPoint2Label, threeDots[2], dotY, dotSize, dotSize);
+    place(onboardPointSelectedLabel, threeDots[1], dotY, dotSize, dotSize);
+    placeLogo();
+    onboardingAppTimer.start();
+}
+
+void MainWindow::OnboardingChargingScreen()
+{
+    const bool threePages = station.companionAppAvailable();
+    beginScreen("OnboardingChargingScreen");
+    placeText(onboardingTextLabel, titleStyle, tr("Connect charging cable\nto start charging"), 0, 125, 480, 150);
+    showOnboardingFrame();
+    place(onboardCircleLabel, 165, 10, 150, 150);
+    place(onboardChargingLabel, 184, 23, 112, 119);
+    if (threePages) {
+        place(onboardPointLabel, threeDots[0], dotY, dotSize, dotSize);
+        place(onboardPoint2Label, threeDots[1], dotY, dotSize, dotSize);
+        place(onboardPointSelectedLabel, threeDots[2], dotY, dotSize, dotSize);
+    } else {
+        place(onboardPointLabel, twoDots[0], dotY, dotSize, dotSize);
+        place(onboardPointSelectedLabel, twoDots[1], dotY, dotSize, dotSize);
+    }
+    placeLogo();
+    onboardingChargingTimer.start();
+}
+
+void MainWindow::OnboardingMasterAdditionScreen()
+{
+    beginScreen("OnboardingMasterAdditionScreen");
+    placeText(onboardingTextLabel, titleStyle, tr("Tap your RFID Card\nto set it as new\nMaster Card"), 0, 140, 480, 150);
+    showOnboardingFrame();
+    place(onboardCircleLabel, 165, 10, 150, 150);
+    place(onboardCardReadLabel, 195, 18, 119, 135);
+    place(onboardCardTapLabel, 228, 58, 28, 23);
+    placeLogo();
+}
+
+void MainWindow::showUserCardConfirmation(const QString &text)
+{
+    placeText(onboardingTextLabel, titleStyle, text, 0, 125, 480, 150);
+    showOnboardingFrame();
+    place(completeLabel, 197, 45, 86, 81);
+    placeLogo();
+    backTimer.start();
+}
+
+void MainWindow::OnboardingCardAddedScreen()
+{
+    beginScreen("OnboardingCardAddedScreen");
+    showUserCardConfirmation(tr("User card is added\nto local list"));
+}
+
+void MainWindow::OnboardingCardDeletedScreen()
+{
+    beginScreen("OnboardingCardDeletedScreen");
+    showUserCardConfirmation(tr("User card is deleted\nfrom local list"));
+}
+
+void MainWindow::OnboardingConfigurationScreen()
+{
+    const bool withApp = station.companionAppAvailable();
+    beginScreen("OnboardingConfigurationScreen");
+    placeText(onboardingTextLabel, titleStyle,
+              withApp ? tr("Tap User Card or\nconfigure Ampello\nfrom your smartphone") : tr("Tap User Card"), 0, 140, 480, 150);
+    showOnboardingFrame();
+    // Without the app the card sits alone, moved right to the centre.
+    const int shift = withApp ? 0 : 80;
+    place(onboardCircleLabel, 80 + shift, 10, 150, 150);
+    place(onboardCardReadLabel, 110 + shift, 18, 119, 135);
+    place(onboardCardTapLabel, 142 + shift, 58, 28, 23);
+    if (withApp) {
+        place(onboardCircle2Label, 240, 10, 150, 150);
+        place(onboardAppLabel, 283, 23, 65, 126);
+    }
+    placeLogo();
+}
