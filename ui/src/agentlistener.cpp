@@ -56,11 +56,8 @@ void AgentListener::sendStatusRequest()
 
 void AgentListener::handleFrame(const BusFrame &received)
 {
-    if (received.wasCut()) {
-        logStandard(LOG_COLOUR_WARNING, LOG_WARNING, "Dropped message of %zu bytes: longer than %zu\n",
-                    received.frameSize, BusFrame::bufferSize - 1);
+    if (received.dropIfCut())
         return;
-    }
     if (!received.document.isObject()) {
         logStandard(LOG_COLOUR_WARNING, LOG_WARNING, "Dropped message that is no JSON object: %.200s\n", received.text);
         return;

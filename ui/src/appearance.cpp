@@ -33,6 +33,10 @@ bool isKnownLanguage(const QString &code)
 QImage readLogo(const QString &path)
 {
     const QFileInfo file(path);
+    if (!file.exists()) {
+        logStandard(LOG_COLOUR_WARNING, LOG_WARNING, "No logo at %s\n", qUtf8Printable(path));
+        return QImage();
+    }
     if (file.size() > maxLogoBytes) {
         logStandard(LOG_COLOUR_ERR, LOG_ERR, "Logo %s refused: %lld bytes\n", qUtf8Printable(path),
                     static_cast<long long>(file.size()));

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <zmq.h>
 
+#include "logging.h"
+
 void BusFrame::store(const char *data, std::size_t size)
 {
     frameSize = size;
@@ -21,7 +23,16 @@ bool BusFrame::receive(void *socket)
     const int size = zmq_recv(socket, incoming, bufferSize - 1, 0);
     if (size < 0)
         return false;
+    // zmq reports the full size of a frame it cut: store() keeps that to drop the frame.
     store(incoming, static_cast<std::size_t>(size));
-    frameSize = static_cast<std::size_t>(size);  // zmq reports the full size of a cut frame
+    return true;
+}
+
+bool BusFrame::dropIfCut() const
+{
+    if (!wasCut())
+        return false;
+    logStandard(LOG_COLOUR_WARNING, LOG_WARNING, "Dropped message of %zu bytes: longer than %zu\n", frameSize,
+                bufferSize - 1);
     return true;
 }

@@ -19,6 +19,8 @@ struct BusFrame
     // Keeps the first bufferSize - 1 bytes and parses them.
     void store(const char *data, std::size_t size);
     bool wasCut() const { return frameSize > bufferSize - 1; }
+    // True for a cut frame, after logging that it is dropped.
+    bool dropIfCut() const;
 
     // Blocks until a frame arrives on the socket; false when the receive failed.
     bool receive(void *socket);

@@ -21,11 +21,8 @@ void ConfigListener::run()
 void ConfigListener::handleFrame(const BusFrame &received)
 {
     logStandard(LOG_COLOUR_INFO, LOG_INFO, "RECEIVED: %s\n", received.text);
-    if (received.wasCut()) {
-        logStandard(LOG_COLOUR_WARNING, LOG_WARNING, "Dropped message of %zu bytes: longer than %zu\n",
-                    received.frameSize, BusFrame::bufferSize - 1);
+    if (received.dropIfCut())
         return;
-    }
     if (received.type == QLatin1String("generalUpdate")) {
         emit setLanguageSignal();
         emit setThemeSignal();
