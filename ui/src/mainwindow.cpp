@@ -53,8 +53,11 @@ QLabel *MainWindow::textLabel()
 
 void MainWindow::initWidgets()
 {
+    // Creation order is stacking order: the onboarding frame lies under the pictures drawn on it.
     backgroundLabel = imageLabel("background.png");
     rectangleLabel = imageLabel("rectangle.png");
+    onboardBgLabel = imageLabel("onboard-bg.png");
+    onboardFrameLabel = imageLabel("onboard-frame.png");
     rectangle2Label = imageLabel("rectangle2.png");
     shapeLabel = imageLabel("shape.png");
     groupLabel = imageLabel("group.png");
@@ -72,8 +75,6 @@ void MainWindow::initWidgets()
     lineLabel3 = imageLabel("line.png");
     tlineLabel1 = imageLabel("tline.png");
     tlineLabel2 = imageLabel("tline.png");
-    onboardBgLabel = imageLabel("onboard-bg.png");
-    onboardFrameLabel = imageLabel("onboard-frame.png");
     onboardCircleLabel = imageLabel("onboard-circle.png");
     onboardCircle2Label = imageLabel("onboard-circle.png");
     onboardCardReadLabel = imageLabel("onboard-card-read.png");
