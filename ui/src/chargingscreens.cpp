@@ -72,12 +72,7 @@ void MainWindow::RFIDErrorScreen()
 
 void MainWindow::PrepareChargeScreen()
 {
-    beginScreen("PrepareChargeScreen");
-    placeText(titleLabel, titleStyle, tr("Preparing for charging"), 0, 85, 480, 150);
-    placeText(subtitleLabel, subtitleStyle, tr("Please wait"), 0, 120, 480, 150);
-    placeBackground();
-    placeLogo();
-    place(warningLabel, 195, 30, 100, 100);
+    showWaitScreen("PrepareChargeScreen", tr("Preparing for charging"), 85, tr("Please wait"));
 }
 
 void MainWindow::ChargeScreen()

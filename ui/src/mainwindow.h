@@ -67,8 +67,11 @@ private:
     void FirmwareUpdateScreen();
     void FirmwareUpdateCompleteScreen();
     void FirmwareUpdateFailedScreen();
+    // Title, subtitle and warning sign of the screens that ask to wait
+    void showWaitScreen(const char *name, const QString &title, int titleY, const QString &subtitle);
     // Shared by the onboarding screens
     void showOnboardingFrame();
+    void placePageDots(int currentPage, bool threePages);
     void showUserCardConfirmation(const QString &text);
     void routeCardAddTimer();
 

@@ -11,6 +11,16 @@ constexpr int twoDots[] = {225, 241};
 
 } // namespace
 
+void MainWindow::placePageDots(int currentPage, bool threePages)
+{
+    const int *x = threePages ? threeDots : twoDots;
+    const int pages = threePages ? 3 : 2;
+    QLabel *others[] = {onboardPointLabel, onboardPoint2Label};
+    int other = 0;
+    for (int page = 0; page < pages; ++page)
+        place(page == currentPage ? onboardPointSelectedLabel : others[other++], x[page], dotY, dotSize, dotSize);
+}
+
 void MainWindow::showOnboardingFrame()
 {
     place(onboardBgLabel, 0, 0, 482, 272);
@@ -36,14 +46,7 @@ void MainWindow::OnboardingCardAddScreen()
     place(onboardCircleLabel, 165, 10, 150, 150);
     place(onboardCardReadLabel, 195, 18, 119, 135);
     place(onboardCardTapLabel, 228, 58, 28, 23);
-    if (threePages) {
-        place(onboardPointSelectedLabel, threeDots[0], dotY, dotSize, dotSize);
-        place(onboardPointLabel, threeDots[1], dotY, dotSize, dotSize);
-        place(onboardPoint2Label, threeDots[2], dotY, dotSize, dotSize);
-    } else {
-        place(onboardPointSelectedLabel, twoDots[0], dotY, dotSize, dotSize);
-        place(onboardPoint2Label, twoDots[1], dotY, dotSize, dotSize);
-    }
+    placePageDots(0, threePages);
     placeLogo();
     onboardingCardAddTimer.start();
 }
@@ -55,9 +58,7 @@ void MainWindow::OnboardingAmpelloScreen()
     showOnboardingFrame();
     place(onboardCircleLabel, 165, 10, 150, 150);
     place(onboardAppLabel, 205, 23, 65, 126);
-    place(onboardPointLabel, threeDots[0], dotY, dotSize, dotSize);
-    place(onboardPoint2Label, threeDots[2], dotY, dotSize, dotSize);
-    place(onboardPointSelectedLabel, threeDots[1], dotY, dotSize, dotSize);
+    placePageDots(1, true);
     placeLogo();
     onboardingAppTimer.start();
 }
@@ -70,14 +71,7 @@ void MainWindow::OnboardingChargingScreen()
     showOnboardingFrame();
     place(onboardCircleLabel, 165, 10, 150, 150);
     place(onboardChargingLabel, 184, 23, 112, 119);
-    if (threePages) {
-        place(onboardPointLabel, threeDots[0], dotY, dotSize, dotSize);
-        place(onboardPoint2Label, threeDots[1], dotY, dotSize, dotSize);
-        place(onboardPointSelectedLabel, threeDots[2], dotY, dotSize, dotSize);
-    } else {
-        place(onboardPointLabel, twoDots[0], dotY, dotSize, dotSize);
-        place(onboardPointSelectedLabel, twoDots[1], dotY, dotSize, dotSize);
-    }
+    placePageDots(threePages ? 2 : 1, threePages);
     placeLogo();
     onboardingChargingTimer.start();
 }

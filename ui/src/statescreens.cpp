@@ -2,14 +2,19 @@
 #include "mainwindow.h"
 #include "station.h"
 
-void MainWindow::InitializingScreen()
+void MainWindow::showWaitScreen(const char *name, const QString &title, int titleY, const QString &subtitle)
 {
-    beginScreen("InitializingScreen");
-    placeText(titleLabel, titleStyle, tr("Initializing"), 0, 85, 480, 150);
-    placeText(subtitleLabel, subtitleStyle, tr("Please wait"), 0, 120, 480, 150);
+    beginScreen(name);
+    placeText(titleLabel, titleStyle, title, 0, titleY, 480, 150);
+    placeText(subtitleLabel, subtitleStyle, subtitle, 0, 120, 480, 150);
     placeBackground();
     placeLogo();
     place(warningLabel, 195, 30, 100, 100);
+}
+
+void MainWindow::InitializingScreen()
+{
+    showWaitScreen("InitializingScreen", tr("Initializing"), 85, tr("Please wait"));
 }
 
 void MainWindow::FactoryResetScreen()
@@ -23,12 +28,7 @@ void MainWindow::FactoryResetScreen()
 
 void MainWindow::WaitingForConnectionScreen()
 {
-    beginScreen("WaitingForConnectionScreen");
-    placeText(titleLabel, titleStyle, tr("Waiting for connection"), 0, 85, 480, 150);
-    placeText(subtitleLabel, subtitleStyle, tr("Please wait"), 0, 120, 480, 150);
-    placeBackground();
-    placeLogo();
-    place(warningLabel, 195, 30, 100, 100);
+    showWaitScreen("WaitingForConnectionScreen", tr("Waiting for connection"), 85, tr("Please wait"));
 }
 
 void MainWindow::AvailabilityErrorScreen()
@@ -63,12 +63,7 @@ void MainWindow::OutOfOrderScreen()
 
 void MainWindow::FirmwareUpdateScreen()
 {
-    beginScreen("FirmwareUpdateScreen");
-    placeText(titleLabel, titleStyle, tr("Updating firmware"), 0, 75, 480, 150);
-    placeText(subtitleLabel, subtitleStyle, tr("Please do not start charging\nwhile updating"), 0, 120, 480, 150);
-    placeBackground();
-    placeLogo();
-    place(warningLabel, 195, 30, 100, 100);
+    showWaitScreen("FirmwareUpdateScreen", tr("Updating firmware"), 75, tr("Please do not start charging\nwhile updating"));
 }
 
 void MainWindow::FirmwareUpdateCompleteScreen()
