@@ -102,6 +102,17 @@ void MainWindow::ChargeScreen()
     durationTimer.start();
 }
 
+void MainWindow::placeSessionSummary(QLabel *durationCaption, QLabel *durationValue, const QString &duration)
+{
+    place(rectangle2Label, 0, 173, 480, 99);
+    place(tlineLabel1, 40, 222, 150, 13);
+    place(tlineLabel2, 285, 222, 150, 13);
+    placeText(durationCaption, captionStyle, tr("Duration:"), 280, 168, 160, 80);
+    placeText(durationValue, valueStyle, duration, 280, 205, 160, 80);
+    placeText(summaryEnergyCaptionLabel, captionStyle, tr("Energy:"), 35, 168, 160, 80);
+    placeText(summaryEnergyValueLabel, valueStyle, chargedEnergyText(), 35, 205, 160, 80);
+}
+
 void MainWindow::ChargeSuspendedScreen()
 {
     beginScreen("ChargeSuspendedScreen");
@@ -110,13 +121,7 @@ void MainWindow::ChargeSuspendedScreen()
     place(warningLabel, 200, 20, 81, 85);
     placeText(titleLabel, titleStyle, tr("Charging is finished "), 0, 55, 480, 150);
     placeText(subtitleLabel, titleStyle, tr("or suspended"), 0, 90, 480, 150);
-    place(rectangle2Label, 0, 173, 480, 99);
-    place(tlineLabel1, 40, 222, 150, 13);
-    place(tlineLabel2, 285, 222, 150, 13);
-    placeText(durationCaptionLabel, captionStyle, tr("Duration:"), 280, 168, 160, 80);
-    placeText(durationValueLabel, valueStyle, sessionMinutesText(), 280, 205, 160, 80);
-    placeText(summaryEnergyCaptionLabel, captionStyle, tr("Energy:"), 35, 168, 160, 80);
-    placeText(summaryEnergyValueLabel, valueStyle, chargedEnergyText(), 35, 205, 160, 80);
+    placeSessionSummary(durationCaptionLabel, durationValueLabel, sessionMinutesText());
     durationTimer.start();
 }
 
@@ -132,13 +137,7 @@ void MainWindow::ChargeFinishScreen()
     placeBackground();
     placeLogo();
     placeText(titleLabel, titleStyle, tr("Charging is finished"), 0, 40, 480, 150);
-    place(rectangle2Label, 0, 173, 480, 99);
-    place(tlineLabel1, 40, 222, 150, 13);
-    place(tlineLabel2, 285, 222, 150, 13);
-    placeText(finishDurationCaptionLabel, captionStyle, tr("Duration:"), 280, 168, 160, 80);
-    placeText(finishDurationValueLabel, valueStyle, minutesText(minutes, tr("h"), tr("min")), 280, 205, 160, 80);
-    placeText(summaryEnergyCaptionLabel, captionStyle, tr("Energy:"), 35, 168, 160, 80);
-    placeText(summaryEnergyValueLabel, valueStyle, chargedEnergyText(), 35, 205, 160, 80);
+    placeSessionSummary(finishDurationCaptionLabel, finishDurationValueLabel, minutesText(minutes, tr("h"), tr("min")));
 }
 
 void MainWindow::ReserveScreen()

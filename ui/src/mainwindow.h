@@ -69,9 +69,12 @@ private:
     void FirmwareUpdateFailedScreen();
     // Title, subtitle and warning sign of the screens that ask to wait
     void showWaitScreen(const char *name, const QString &title, int titleY, const QString &subtitle);
+    // Energy and duration panel of the suspended and finished screens
+    void placeSessionSummary(QLabel *durationCaption, QLabel *durationValue, const QString &duration);
     // Shared by the onboarding screens
     void showOnboardingFrame();
     void placePageDots(int currentPage, bool threePages);
+    void placeTappedCard();
     void showUserCardConfirmation(const QString &text);
     void routeCardAddTimer();
 

@@ -27,6 +27,13 @@ void MainWindow::showOnboardingFrame()
     place(onboardFrameLabel, 0, 0, 480, 167);
 }
 
+void MainWindow::placeTappedCard()
+{
+    place(onboardCircleLabel, 165, 10, 150, 150);
+    place(onboardCardReadLabel, 195, 18, 119, 135);
+    place(onboardCardTapLabel, 228, 58, 28, 23);
+}
+
 void MainWindow::routeCardAddTimer()
 {
     disconnect(&onboardingCardAddTimer, &QTimer::timeout, this, nullptr);
@@ -43,9 +50,7 @@ void MainWindow::OnboardingCardAddScreen()
     beginScreen("OnboardingCardAddScreen");
     placeText(onboardingTextLabel, titleStyle, tr("Tap your master card\nto add a card"), 0, 125, 480, 150);
     showOnboardingFrame();
-    place(onboardCircleLabel, 165, 10, 150, 150);
-    place(onboardCardReadLabel, 195, 18, 119, 135);
-    place(onboardCardTapLabel, 228, 58, 28, 23);
+    placeTappedCard();
     placePageDots(0, threePages);
     placeLogo();
     onboardingCardAddTimer.start();
@@ -81,9 +86,7 @@ void MainWindow::OnboardingMasterAdditionScreen()
     beginScreen("OnboardingMasterAdditionScreen");
     placeText(onboardingTextLabel, titleStyle, tr("Tap your RFID Card\nto set it as new\nMaster Card"), 0, 140, 480, 150);
     showOnboardingFrame();
-    place(onboardCircleLabel, 165, 10, 150, 150);
-    place(onboardCardReadLabel, 195, 18, 119, 135);
-    place(onboardCardTapLabel, 228, 58, 28, 23);
+    placeTappedCard();
     placeLogo();
 }
 
