@@ -1,12 +1,17 @@
 #include "busInbound.h"
 
 #include "authorization.h"
+#include "availabilityFile.h"
 #include "busFields.h"
 #include "busOutbound.h"
+#include "configLoader.h"
+#include "configStartup.h"
+#include "firmwareStatusFile.h"
 #include "logging.h"
 #include "ocppMode.h"
 #include "records.h"
 #include "seams.h"
+#include "stationIdentity.h"
 #include "webSocketLinkState.h"
 
 #include <cstdio>
@@ -247,7 +252,14 @@ void onOcppUpdate(const BusFields &)
         restartProgram();
         return;
     }
+    readOcppConfigurations(1);
     readAuthorizationMode(1);
+    readCentralSystemAddress();
+}
+
+void onGeneralUpdate(const BusFields &)
+{
+    readGeneralSettings(1);
 }
 
 void onInterfacesUpdate(const BusFields &)
@@ -311,23 +323,34 @@ void onFirmwareStatus(const BusFields &fields)
     if (!bootAccepted) {
         // Kept, so that it is reported once the central system has accepted the boot.
         printf(ocppOn ? "write status1: %s\n" : "write status2: %s\n", status);
+        writeFirmwareUpdateStatus(status);
         return;
     }
     bool installed = strcmp(status, "Installed") == 0;
-    std::lock_guard<std::mutex> guard(stateLock);
-    ConnectorState &c = connectorState;
-    if (strcmp(status, "Installing") == 0) {
-        if (c.availabilityBeforeFirmware < 0)
-            c.availabilityBeforeFirmware = c.chargerAvailability;
-        c.chargerAvailability = 0;
-    } else if (installed || strcmp(status, "InstallationFailed") == 0) {
-        // Back to what the station had before the installation, not blindly Operative.
-        c.chargerAvailability = c.availabilityBeforeFirmware >= 0 ? c.availabilityBeforeFirmware : 1;
-        c.availabilityBeforeFirmware = -1;
-        if (installed && !ocppOn)
-            pendingCommandState.resetAfterFirmware = 1;
+    int availability = -1;
+    {
+        std::lock_guard<std::mutex> guard(stateLock);
+        ConnectorState &c = connectorState;
+        if (strcmp(status, "Installing") == 0) {
+            if (c.availabilityBeforeFirmware < 0)
+                c.availabilityBeforeFirmware = c.chargerAvailability;
+            c.chargerAvailability = 0;
+            availability = 0;
+        } else if (installed || strcmp(status, "InstallationFailed") == 0) {
+            // Back to what the station had before the installation, not blindly Operative.
+            c.chargerAvailability = c.availabilityBeforeFirmware >= 0 ? c.availabilityBeforeFirmware : 1;
+            c.availabilityBeforeFirmware = -1;
+            availability = c.chargerAvailability;
+            if (installed && !ocppOn)
+                pendingCommandState.resetAfterFirmware = 1;
+        }
+        copyText(stationBusIdentity.firmwareUpdateStatus, "Idle");
     }
-    copyText(stationBusIdentity.firmwareUpdateStatus, "Idle");
+    if (installed)
+        readChargePointsTable();
+    if (availability >= 0)
+        writeConsoleParameters(availability ? "1" : "0");
+    writeFirmwareUpdateStatus("Idle");
 }
 
 void onStationStatus(const BusFields &fields)
@@ -370,6 +393,10 @@ void onInstallationUpdate(const BusFields &)
     bool ocppOn = ocpp_enabled_flag == 1;
     for (int pass = 0; pass < 3; pass++) {
         logStandard(LOG_COLOUR_INFO, LOG_INFO, ocppOn ? "delay %d\n" : "delay ocpp not active %d\n", pass);
+        if (pass == 2) {
+            readChargeStation(1);
+            readChargePointsTable();
+        }
         sleepSeconds(1);
     }
 }
@@ -407,6 +434,7 @@ const BusMessageRow busMessageRows[] = {
     {"ChargeStationStatusNotification", true, true, onStationStatus},
     {"AuthorizationStatus", true, false, onAuthorizationStatus},
     {"getOcppConnectionStatus", true, true, onConnectionStatusRequest},
+    {"generalUpdate", true, true, onGeneralUpdate},
     {"installationUpdate", true, true, onInstallationUpdate},
 };
 

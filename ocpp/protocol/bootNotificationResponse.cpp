@@ -113,7 +113,8 @@ void parseBootNotificationResponse(const char *payload)
     logStandard(LOG_COLOUR_INFO, LOG_INFO, "- Interval: %d\n", atoi(interval));
 
     StatusWordCode code = bootStatusFromText(status);
-    commitConnectionUrlOverride(code == STATUS_ACCEPTED || code == STATUS_PENDING);
+    // Any answer proves the override URL reachable.
+    commitConnectionUrlOverride(true);
     storeHeartbeatInterval(interval);
     handleBootStatus(code);
 }

@@ -9,9 +9,9 @@
 #include "configStore.h"
 #include "logging.h"
 #include "ocppTime.h"
+#include "powerOffRecordFile.h"
 #include "powerOffStore.h"
 #include "records.h"
-#include "stationPaths.h"
 #include "statusNotificationRequest.h"
 #include "statusWords.h"
 
@@ -44,16 +44,33 @@ void refuseTransaction(const char *timestamp)
     statusNotificationRequest("SuspendedEVSE", "NoError", connector, timestamp);
 }
 
+// The running transaction survives a power loss in its record.
+void writeTransactionRecord(bool accepted, const char *timestamp)
+{
+    std::string idTag;
+    int transactionId, energy;
+    {
+        std::lock_guard<std::mutex> hold(stateLock);
+        idTag = accepted && transactionState.remoteStarted ? transactionState.IdTagRemoteStart
+                                                           : transactionState.cardIdTag;
+        transactionId = transactionState.starttransaction_transactionId;
+        energy = meterReadings.totalEnergy;
+        if (accepted)
+            bootHeartbeatState.meterTimer = 0;
+    }
+    writePowerOffParameters(idTag, transactionId, timestamp, energy);
+}
+
 void handleStartTransactionStatus(int code)
 {
     char timestamp[TIMESTAMP_TEXT];
     copyCurrentTimestamp(timestamp, sizeof timestamp);
-    if (code == STATUS_ACCEPTED) {
-        std::lock_guard<std::mutex> hold(stateLock);
-        bootHeartbeatState.meterTimer = 0;
-    } else if (code >= STATUS_BLOCKED && code <= STATUS_CONCURRENT_TX && !configWorkingCopy(ConfigKey::FreeModeActive)) {
+    if (configWorkingCopy(ConfigKey::FreeModeActive))
+        writeTransactionRecord(false, timestamp);
+    else if (code == STATUS_ACCEPTED)
+        writeTransactionRecord(true, timestamp);
+    else if (code >= STATUS_BLOCKED && code <= STATUS_CONCURRENT_TX)
         refuseTransaction(timestamp);
-    }
     std::lock_guard<std::mutex> hold(stateLock);
     transactionState.transactionConfirmed = 1;
     transactionState.remote_id_send = 0;
@@ -93,7 +110,7 @@ void parseStopTransactionResponse(const char *payload)
     // Any answer closes the transaction: idTagInfo is optional and {} is the
     // usual answer, and a kept record would make a restart stop it again.
     deletePowerOffRecords();
-    remove(holmakPath("powerOffParametersFile1.json").c_str());
+    remove(powerOffRecordPath().c_str());
     logStandard(LOG_COLOUR_INFO, LOG_INFO, "powerOffFiles are removed \n");
     std::lock_guard<std::mutex> hold(stateLock);
     transactionState.starttransaction_transactionId = -1;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bootNotificationRequest.h"
+#include "busOutbound.h"
 #include "centralSystemEndpoint.h"
 #include "configStore.h"
 #include "frameRedaction.h"
@@ -87,8 +88,8 @@ void markLinkDown()
     handBackSendSlot();
 }
 
-// Frames queued before this connection: the transaction frames stay, after
-// the BootNotification; everything else belonged to the lost session.
+}  // namespace
+
 void restartQueueForNewSession()
 {
     std::vector<OutgoingFrame> queued = drainSenderRing();
@@ -101,10 +102,17 @@ void restartQueueForNewSession()
     uint8_t ownConnector = static_cast<uint8_t>(connectorState.ownConnectorId);
     for (const std::string &frame : heldOver)
         enqueueOutgoingMessage(frame.c_str(), ownConnector);
+    size_t kept = heldOver.size();
     for (const OutgoingFrame &frame : queued)
-        if (isTransactionFrame(frame.text.c_str()))
+        if (isTransactionFrame(frame.text.c_str())) {
             enqueueOutgoingMessage(frame.text.c_str(), frame.connectorId);
+            kept++;
+        }
+    logStandard(LOG_COLOUR_INFO, LOG_INFO, "New session: %zu transaction frames kept, %zu queued frames dropped\n",
+                kept, queued.size() + heldOver.size() - kept);
 }
+
+namespace {
 
 void onEstablished()
 {
@@ -112,6 +120,8 @@ void onEstablished()
     // From now on the clock follows the central system.
     static const char *const ntpOff[] = {"timedatectl", "set-ntp", "0", nullptr};
     runCommand(ntpOff);
+    // The queue is put in order before the sender may take from it.
+    restartQueueForNewSession();
     webSocketLinkState.connectedNoticeGate = 1;
     webSocketLinkState.centralSystemOnline = 1;
     webSocketLinkState.ws_established = 1;
@@ -124,7 +134,7 @@ void onEstablished()
     webSocketLinkState.offlineSeconds = 0;
     webSocketLinkState.cellularResetCount = 0;
     webSocketLinkState.connectionAttempts = 0;
-    restartQueueForNewSession();
+    uart_message(BUS_CONNECTION_NOTICE, 1);
 }
 
 void onReceive(lws *wsi, const char *piece, size_t length)
@@ -338,16 +348,7 @@ SessionTarget readTarget()
 lws *connect(lws_context *sessionContext, const SessionTarget &target, bool cellular)
 {
     lws_client_connect_info info;
-    memset(&info, 0, sizeof info);
-    info.context = sessionContext;
-    info.address = target.host.c_str();
-    info.port = target.port;
-    info.path = target.path.c_str();
-    info.host = target.host.c_str();
-    info.protocol = subprotocol;
-    // Plain TLS with the CA bundle: no self-signed or host-name exceptions.
-    info.ssl_connection = target.tls ? LCCSCF_USE_SSL : 0;
-    info.iface = cellular ? "wwan0" : nullptr;
+    fillConnectInfo(info, sessionContext, target.host, target.port, target.path, target.tls, cellular);
     lws *made = nullptr;
     info.pwsi = &made;
     {
@@ -389,6 +390,22 @@ bool isTransactionFrame(const char *frame)
         return false;
     return parts.action == "\"StartTransaction\"" || parts.action == "\"StopTransaction\"" ||
            parts.action == "\"MeterValues\"";
+}
+
+void fillConnectInfo(lws_client_connect_info &info, lws_context *sessionContext, const std::string &host, int port,
+                     const std::string &path, bool tls, bool cellular)
+{
+    memset(&info, 0, sizeof info);
+    info.context = sessionContext;
+    info.address = host.c_str();
+    info.port = port;
+    info.path = path.c_str();
+    info.host = host.c_str();
+    info.protocol = subprotocol;
+    // Plain TLS with the CA bundle: no self-signed or host-name exceptions.
+    info.ssl_connection = tls ? LCCSCF_USE_SSL : 0;
+    // The cellular binding belongs to the connection, not the context.
+    info.iface = cellular ? "wwan0" : nullptr;
 }
 
 std::string basicAuthorizationValue(const std::string &user, const std::string &password)
@@ -486,7 +503,7 @@ void closeWebSocketSession()
             lws_cancel_service(context);
         }
     }
-    sleep(5);
+    sleepSeconds(5);
 }
 
 void setConnectionStatus(int value)

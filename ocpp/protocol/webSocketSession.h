@@ -5,6 +5,9 @@
 
 #include <string>
 
+struct lws_client_connect_info;
+struct lws_context;
+
 enum { SEND_SLOT_TEXT = 10000 };
 
 // Runs one session on the calling thread and returns when it is over: 0 after
@@ -17,6 +20,11 @@ int runWebSocketSession();
 // too long. A StartTransaction, StopTransaction or MeterValues frame that
 // finds no connection is kept for the next session.
 int webSocketSend(const char *frame);
+
+// Frames queued before a new connection: the BootNotification goes first,
+// then the transaction frames kept from the lost session and those still
+// queued; everything else belonged to the lost session and is dropped.
+void restartQueueForNewSession();
 
 // Asks for a ping at the next writeable event (established link only).
 void requestWebSocketPing();
@@ -35,3 +43,9 @@ bool isTransactionFrame(const char *frame);
 // the Base64 of user:password); empty when the password is empty or the
 // credentials are longer than 90 bytes.
 std::string basicAuthorizationValue(const std::string &user, const std::string &password);
+
+// The client connection of one session: the endpoint's host, port and path,
+// TLS (checked against the CA bundle) for a wss endpoint, and the cellular
+// interface when asked for.
+void fillConnectInfo(lws_client_connect_info &info, lws_context *sessionContext, const std::string &host, int port,
+                     const std::string &path, bool tls, bool cellular);

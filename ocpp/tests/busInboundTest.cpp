@@ -1,12 +1,17 @@
 #include "busInbound.h"
 #include "ocppMode.h"
 #include "records.h"
+#include "stationPaths.h"
 #include "testSupport.h"
 #include "webSocketLinkState.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -18,7 +23,21 @@ protected:
         resetRecords(1);
         captureRoutingFrames();
         installFakeSeams();
+        // Handlers write state files: keep them out of the machine's own /var/lib.
+        char dir[] = "/tmp/ocpp-inbound-XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        stationDir = dir;
+        stationPaths().holmakDir = stationDir;
+        stationPaths().systemDir = stationDir;
+        stationPaths().dataPartitionDir = stationDir;
+        stationPaths().logDir = stationDir;
     }
+    void TearDown() override
+    {
+        stationPaths() = StationPaths();
+        std::filesystem::remove_all(stationDir);
+    }
+    std::string stationDir;
 };
 
 struct InboundCase {
@@ -242,6 +261,10 @@ TEST_F(BusInbound, FirmwareStatusBeforeTheBootIsKept)
     handleBusMessage(R"({"type":"FirmwareUpdateStatus","status":"Installed"})");
     EXPECT_STREQ(stationBusIdentity.firmwareUpdateStatus, "Installed");
     EXPECT_EQ(connectorState.chargerAvailability, 1);
+    // Kept in its file too, so that it is reported after the boot even across a restart.
+    std::ifstream file(stationDir + "/FirmwareUpdateStatusFile.json");
+    std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(content.find("Installed"), std::string::npos);
 }
 
 TEST_F(BusInbound, StationStatusNotYetInitialized)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "callResultAnswers.h"
@@ -7,6 +9,7 @@
 #include "offlineQueueState.h"
 #include "records.h"
 #include "senderRingBuffer.h"
+#include "stationPaths.h"
 #include "testSupport.h"
 #include "webSocketLinkState.h"
 
@@ -14,6 +17,13 @@ namespace {
 
 class Answers : public ::testing::Test {
 protected:
+    // The answers write the station's state files: keep them in a scratch tree.
+    static void SetUpTestSuite()
+    {
+        char tree[] = "/tmp/ocpp-answers-XXXXXX";
+        stationPaths().holmakDir = mkdtemp(tree);
+    }
+    static std::string recordFile() { return stationPaths().holmakDir + "/powerOffParametersFile1.json"; }
     void SetUp() override
     {
         resetRecords(1);
@@ -84,6 +94,9 @@ TEST_F(Answers, StartTransactionAnswerTakesTheTransactionId)
     EXPECT_EQ(transactionState.startTransactionPending, 0);
     EXPECT_EQ(transactionState.starttransaction_transactionId, 1234);
     EXPECT_EQ(transactionState.transactionConfirmed, 1);
+    std::ifstream record(recordFile());
+    std::string text((std::istreambuf_iterator<char>(record)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("1234"), std::string::npos) << text;
 }
 
 TEST_F(Answers, RefusedStartStopsChargingOnlyWhenConfigured)
@@ -108,7 +121,9 @@ TEST_F(Answers, AnyStopTransactionAnswerEndsTheTransaction)
     for (const char *payload : {"{}", "{\"idTagInfo\":{\"status\":\"Blocked\"}}", "{\"idTagInfo\":{\"status\":\"Accepted\"}}"}) {
         transactionState.starttransaction_transactionId = 77;
         transactionState.transactionConfirmed = 1;
+        std::ofstream(recordFile()) << "{}";
         parseStopTransactionResponse(payload);
+        EXPECT_FALSE(std::ifstream(recordFile()).good()) << payload;
         EXPECT_EQ(transactionState.starttransaction_transactionId, -1) << payload;
         EXPECT_EQ(transactionState.transactionConfirmed, 0) << payload;
     }
