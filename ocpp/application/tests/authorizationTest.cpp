@@ -351,7 +351,7 @@ TEST_F(Authorization, PluggedStartWaitsForItsTransaction)
     }
 }
 
-TEST_F(Authorization, UnansweredAuthorizeIsResentAfter16Seconds)
+TEST_F(Authorization, UnansweredAuthorizeIsResentThenTheSessionCloses)
 {
     const char *frame = "[2,\"a1\",\"Authorize\",{\"idTag\":\"CARD1\"}]";
     copyText(transactionState.authorizeFrame, frame);
@@ -365,8 +365,21 @@ TEST_F(Authorization, UnansweredAuthorizeIsResentAfter16Seconds)
     ASSERT_EQ(resent.size(), 1u);
     EXPECT_EQ(resent[0].text, frame);
     EXPECT_EQ(transactionState.authorizeResendCount, 1);
+    // The second resend, 32 s after the first send, comes with the end of the session.
+    for (int second = 17; second <= 31; second++)
+        supervisorStep();
+    EXPECT_TRUE(drainSenderRing().empty());
+    EXPECT_EQ(webSocketLinkState.connectionStatus, 1);
+    supervisorStep();
+    EXPECT_EQ(drainSenderRing().size(), 1u);
+    EXPECT_EQ(transactionState.authorizeAwaitingAnswer, 0);
+    EXPECT_EQ(transactionState.authorizeResendCount, 0);
+    EXPECT_EQ(webSocketLinkState.connectionStatus, 0);
+    EXPECT_EQ(webSocketLinkState.ws_established, 0);
+    EXPECT_EQ(webSocketLinkState.stopRequest, 1);
     // Not booted: nothing is resent.
-    webSocketLinkState.connectionStatus = 0;
+    transactionState.authorizeAwaitingAnswer = 1;
+    webSocketLinkState.ws_established = 1;
     for (int second = 1; second <= 20; second++)
         supervisorStep();
     EXPECT_TRUE(drainSenderRing().empty());
