@@ -5,7 +5,6 @@
 #include "logging.h"
 #include "ocppTime.h"
 #include "records.h"
-#include "smartChargeLink.h"
 
 #include <cstdio>
 
