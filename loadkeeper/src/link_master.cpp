@@ -11,7 +11,7 @@
 #include <cstring>
 #include <thread>
 
-#include "bus_gateway.h"
+#include "bus_messages.h"
 #include "discovery_record.h"
 #include "link_ev_entry.h"
 #include "logging.h"
@@ -24,6 +24,60 @@ void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms
 
 void log_system_error(const char *what) {
   logStandard(LOG_COLOUR_ERR, LOG_ERR, "%s: %s\n", what, std::strerror(errno));
+}
+
+void clear_master_tables() {
+  std::lock_guard<std::mutex> guard(master_table_lock);
+  for (int row = 0; row < kMasterTableRows; ++row) {
+    clear_slave_config_row(row);
+    clear_master_cp_row(row);
+  }
+}
+
+// The station's own parameters; the group settings of the row stay.
+void store_station_parameters(const slave_config_parameter_response_s &record) {
+  std::lock_guard<std::mutex> guard(master_table_lock);
+  SlaveConfigParametersRow &row = slave_config_parameters_response_file[place_slave_config_row(record.serial_number)];
+  row.serial_number = record.serial_number;
+  row.number_of_phases = record.number_of_phases;
+  row.one_phase_min = record.one_phase_min;
+  row.three_phase_min = record.three_phase_min;
+  row.max = record.max_current;
+  row.step = record.current_step;
+  row.vip = record.vip;
+  row.cp_mode = record.cp_mode;
+  row.ip_addr = record.scpr_ip_addr;
+  std::memcpy(row.mac_addr, record.mac_addr, sizeof(row.mac_addr));
+}
+
+void store_cp_information(const master_cp_information_s &record) {
+  std::lock_guard<std::mutex> guard(master_table_lock);
+  MasterCpInformationRow &row = master_cp_information_file[place_master_cp_row(record.serial_number)];
+  row.serial_number = record.serial_number;
+  row.status = record.charge_point_status;
+  std::memcpy(row.allowance, record.allowance, sizeof(row.allowance));
+}
+
+// The group settings of every station in the table, copied under the table lock.
+std::vector<slave_config_parameter_response_s> group_settings_rows() {
+  std::vector<slave_config_parameter_response_s> rows;
+  std::lock_guard<std::mutex> guard(master_table_lock);
+  for (const SlaveConfigParametersRow &row : slave_config_parameters_response_file) {
+    if (row.serial_number == 0) continue;
+    slave_config_parameter_response_s record;
+    record.serial_number = row.serial_number;
+    record.number_of_phases = row.number_of_phases;
+    record.one_phase_min = row.one_phase_min;
+    record.three_phase_min = row.three_phase_min;
+    record.max_current = row.max;
+    record.current_step = row.step;
+    record.cp_mode = row.cp_mode;
+    record.offline_charging_current = row.offline_charging_current;
+    std::memcpy(record.phase_connection_sequence, row.phase_connection_sequence, 3);
+    record.vip = row.vip;
+    rows.push_back(record);
+  }
+  return rows;
 }
 
 } // namespace
@@ -459,7 +513,7 @@ void EvcsMasterNode::SendUpdateMessageToSlave(EvcsEvNode *ev) {
 }
 
 void EvcsMasterNode::SlaveGroupConfigParametersUpdateMaintenance() {
-  for (const slave_config_parameter_response_s &row : station_parameter_rows())
+  for (const slave_config_parameter_response_s &row : group_settings_rows())
     SendPyyMessageToSlave(EVCS_SLAVE_CONFIG_PARAMETERS_RESPONSE_TASK_CODE, row);
 }
 
@@ -483,9 +537,6 @@ void EvcsMasterNode::SendSlaveGroupConfigParametersMessage(const slave_config_pa
     return;
   }
   if (target == nullptr) return;
-  slave_config_parameter_response_s body = row;
-  body.scpr_ip_addr = 0;
-  std::memset(body.mac_addr, 0, sizeof(body.mac_addr));
   send_msg_over_socket(target->getSocketDescriptor(),
-                       build_link_station_parameters_message(own_id, row.serial_number, body));
+                       build_link_station_parameters_message(own_id, row.serial_number, row));
 }

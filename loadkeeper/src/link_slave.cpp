@@ -12,7 +12,7 @@
 #include <fstream>
 #include <thread>
 
-#include "bus_gateway.h"
+#include "bus_messages.h"
 #include "critical_section.h"
 #include "discovery.h"
 #include "link_ev_entry.h"
@@ -59,6 +59,16 @@ void keep_alarm(const DlmAlarmInfo &alarm) {
     return;
   }
   slave_kept_alarms.push_back(alarm);
+}
+
+// The phase connection sequence of the station in the master's table (only
+// the master station itself has its own row there).
+bool station_phase_connection_sequence(uint64_t serial, uint8_t (&sequence)[3]) {
+  std::lock_guard<std::mutex> guard(master_table_lock);
+  const int row = find_slave_config_row(serial);
+  if (row < 0) return false;
+  std::memcpy(sequence, slave_config_parameters_response_file[row].phase_connection_sequence, 3);
+  return true;
 }
 
 } // namespace
