@@ -62,6 +62,7 @@ long receive_proc_message(int queue_id, DlmQueueMessage &message) {
     return -1;
   if (static_cast<size_t>(received) > kProcMessageSize || static_cast<size_t>(received) <= kProcIdOffset) {
     logStandard(LOG_COLOUR_WARNING, LOG_WARNING, "queue message of %ld bytes dropped\n", static_cast<long>(received));
+    errno = 0;
     return -1;
   }
   message.mtype = buffer.mtype;

@@ -1,5 +1,7 @@
 #include "station_files.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,6 +55,10 @@ int run_command(const char *const argv[]) {
   if (child < 0)
     return -1;
   if (child == 0) {
+    // The program's own blocked signals are none of the command's business.
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     execvp(argv[0], const_cast<char *const *>(argv));
     _exit(127);
   }

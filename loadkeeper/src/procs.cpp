@@ -1,0 +1,207 @@
+#include "procs.h"
+
+#include <cerrno>
+#include <chrono>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "bus_link.h"
+#include "bus_messages.h"
+#include "logging.h"
+#include "proc_queue.h"
+#include "station_config.h"
+#include "station_files.h"
+#include "timer_service.h"
+#include "working_parameters.h"
+
+OAMProc *OamProcPtr = nullptr;
+MaiProc *MaiProcPtr = nullptr;
+AutoIntProc *AutoIntProcPtr = nullptr;
+LBServerProc *LBServerProcPtr = nullptr;
+LBClientProc *LBClientProcPtr = nullptr;
+
+namespace {
+void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+} // namespace
+
+Proc::~Proc() {
+  if (message_thread.joinable())
+    message_thread.detach();
+}
+
+int Proc::getQueueKey() const { return kProcQueueKeyBase + number; }
+
+int Proc::kernelThreadId() { return static_cast<int>(syscall(SYS_gettid)); }
+
+bool Proc::dispatch(uint8_t id, const unsigned char *payload) {
+  const auto task = task_table.find(id);
+  if (task == task_table.end())
+    return false;
+  task->second(payload);
+  return true;
+}
+
+void Proc::startMessageThread() { message_thread = std::thread([this] { messageExec(); }); }
+
+void Proc::serveQueue() {
+  int queue_id = open_proc_queue(getQueueKey());
+  DlmQueueMessage message;
+  for (;;) {
+    if (queue_id < 0) {
+      logStandard(LOG_COLOUR_EMERG, LOG_EMERG, "work queue %d unusable\n", getQueueKey());
+      exit(1);
+    }
+    if (receive_proc_message(queue_id, message) < 0) {
+      // A queue removed under us would fail at once and for ever.
+      if (errno == EIDRM || errno == EINVAL)
+        queue_id = open_proc_queue(getQueueKey());
+      continue;
+    }
+    const uint8_t id = message.mtext[kProcIdOffset];
+    if (!dispatch(id, message.mtext + kProcPayloadOffset))
+      logStandard(LOG_COLOUR_WARNING, LOG_WARNING, "message id %d has no handler in queue %d, dropped\n", id,
+                  getQueueKey());
+  }
+}
+
+// OAMProc: start-up requests on the bus and the bus receiver.
+void OAMProc::init() {
+  logStandard(LOG_COLOUR_NOTICE, LOG_NOTICE, "OAMProc init\n");
+  addTask(0, &OAMProc::oam_timer_service_function);
+  tick_counter = 0;
+}
+
+void OAMProc::exec() {
+  logStandard(LOG_COLOUR_NOTICE, LOG_NOTICE, "OAMProc exec\n");
+  startMessageThread();
+  sleep_ms(5000);
+  zeromqSenderFunction(kSettingsRequest);
+  zeromqSenderFunction(kSlaveParametersRequest);
+  config_maintenance_function();
+}
+
+void OAMProc::messageExec() {
+  std::thread(zeromqReceiverFunction).detach();
+  logStandard(LOG_COLOUR_INFO, LOG_INFO, "OAMProc::messageExec(): %d\n", kernelThreadId());
+  serveQueue();
+}
+
+void OAMProc::oam_timer_service_function(const unsigned char *) { ++tick_counter; }
+
+// MaiProc: owns the timer service.
+void MaiProc::init() {
+  logStandard(LOG_COLOUR_NOTICE, LOG_NOTICE, "MaiProc init\n");
+  addTask(0, &MaiProc::maintenance_timer_service_function);
+  tick_counter = 0;
+}
+
+void MaiProc::exec() {
+  logStandard(LOG_COLOUR_NOTICE, LOG_NOTICE, "MaiProc exec\n");
+  logStandard(LOG_COLOUR_INFO, LOG_INFO, "MaiProc::exec(): %d\n", kernelThreadId());
+  startMessageThread();
+  sleep_ms(500);
+  if (!initialize())
+    logStandard(LOG_COLOUR_ERR, LOG_ERR, "timer thread not started\n");
+  if (start_timer(1000, time_handler1, PERIODIC) == 0)
+    logStandard(LOG_COLOUR_ERR, LOG_ERR, "one-second timer not started\n");
+  sleep_ms(500);
+}
+
+void MaiProc::messageExec() {
+  logStandard(LOG_COLOUR_INFO, LOG_INFO, "MaiProc::messageExec(): %d\n", kernelThreadId());
+  serveQueue();
+}
+
+void MaiProc::maintenance_timer_service_function(const unsigned char *) {
+  ++tick_counter;
+  logStandard(LOG_COLOUR_INFO, LOG_INFO, "maintenance timer: %ld\n", static_cast<long>(tick_counter));
+}
+
+// AutoIntProc: station discovery.
+void AutoIntProc::init() {
+  logStandard(LOG_COLOUR_NOTICE, LOG_NOTICE, "AutoIntProc init\n");
+  addTask(0, &AutoIntProc::autoint_timer_service_function);
+  tick_counter = 0;
+}
+
+void AutoIntProc::exec() {
+  logStandard(LOG_COLOUR_NOTICE, LOG_NOTICE, "AutoIntProc exec\n");
+  startMessageThread();
+  sleep_ms(500);
+}
+
+void AutoIntProc::messageExec() {
+  logStandard(LOG_COLOUR_INFO, LOG_INFO, "AutoIntProc::messageExec(): %d\n", kernelThreadId());
+  serveQueue();
+}
+
+void AutoIntProc::autoint_timer_service_function(const unsigned char *) { ++tick_counter; }
+
+// LBServerProc: the master side.
+LBServerProc::LBServerProc() : Proc(3) { config_file = MasterConfigFile(); }
+
+void LBServerProc::init() {
+  logStandard(LOG_COLOUR_NOTICE, LOG_NOTICE, "LBServerProc init\n");
+  addTask(0, &LBServerProc::lbserver_timer_service_function);
+  tick_counter = 0;
+}
+
+void LBServerProc::exec() {
+  logStandard(LOG_COLOUR_NOTICE, LOG_NOTICE, "LBServerProc exec\n");
+  startMessageThread();
+  sleep_ms(500);
+}
+
+void LBServerProc::messageExec() {
+  logStandard(LOG_COLOUR_NOTICE, LOG_NOTICE, "LBServerProc messageExec\n");
+  evcs_working_parameters_init();
+  logStandard(LOG_COLOUR_INFO, LOG_INFO, "LBServerProc::messageExec(): %d\n", kernelThreadId());
+  serveQueue();
+}
+
+void LBServerProc::lbserver_timer_service_function(const unsigned char *) { ++tick_counter; }
+
+// LBClientProc: this station's own charge point towards the master.
+LBClientProc::LBClientProc() : Proc(4) { slave_config_file = SlaveConfigFile(); }
+
+void LBClientProc::init() {
+  logStandard(LOG_COLOUR_NOTICE, LOG_NOTICE, "LBClientProc init\n");
+  addTask(0, &LBClientProc::lbclient_timer_service_function);
+  tick_counter = 0;
+}
+
+void LBClientProc::exec() {
+  logStandard(LOG_COLOUR_NOTICE, LOG_NOTICE, "LBClientProc exec\n");
+  startMessageThread();
+  sleep_ms(500);
+}
+
+void LBClientProc::messageExec() {
+  logStandard(LOG_COLOUR_NOTICE, LOG_NOTICE, "LBClientProc messageExec\n");
+  logStandard(LOG_COLOUR_INFO, LOG_INFO, "LBClientProc::messageExec(): %d\n", kernelThreadId());
+  serveQueue();
+}
+
+void LBClientProc::lbclient_timer_service_function(const unsigned char *) { ++tick_counter; }
+
+void create_procs() {
+  logStandard(LOG_COLOUR_INFO, LOG_INFO, "Processes creating..\n");
+  OamProcPtr = new OAMProc();
+  MaiProcPtr = new MaiProc();
+  AutoIntProcPtr = new AutoIntProc();
+  LBServerProcPtr = new LBServerProc();
+  LBClientProcPtr = new LBClientProc();
+}
+
+void TaskManager::process_init_table_alloc_function() {
+  Proc *const procs[] = {OamProcPtr, MaiProcPtr, AutoIntProcPtr, LBServerProcPtr, LBClientProcPtr};
+  for (Proc *proc : procs) {
+    proc->init();
+    exec_entries[proc->getNumber()] = [proc] { proc->exec(); };
+  }
+}
+
+void TaskManager::procs_task_creators_init() {
+  for (auto &entry : exec_entries)
+    exec_threads[entry.first] = std::thread(entry.second);
+}
