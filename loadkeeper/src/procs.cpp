@@ -1,13 +1,17 @@
 #include "procs.h"
 
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include "bus_link.h"
 #include "bus_messages.h"
+#include "discovery.h"
+#include "link_slave.h"
 #include "logging.h"
+#include "master_side.h"
 #include "proc_queue.h"
 #include "station_config.h"
 #include "station_files.h"
@@ -22,6 +26,13 @@ LBClientProc *LBClientProcPtr = nullptr;
 
 namespace {
 void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// A queued record, copied out of the payload bytes.
+template <typename Record> Record payload_record(const unsigned char *payload) {
+  Record record;
+  std::memcpy(&record, payload, sizeof(record));
+  return record;
+}
 } // namespace
 
 Proc::~Proc() {
@@ -121,6 +132,8 @@ void MaiProc::maintenance_timer_service_function(const unsigned char *) {
 void AutoIntProc::init() {
   logStandard(LOG_COLOUR_NOTICE, LOG_NOTICE, "AutoIntProc init\n");
   addTask(0, &AutoIntProc::autoint_timer_service_function);
+  addTask(1, &AutoIntProc::addNeighbor);
+  addTask(2, &AutoIntProc::deleteNeighbor);
   tick_counter = 0;
 }
 
@@ -128,6 +141,7 @@ void AutoIntProc::exec() {
   logStandard(LOG_COLOUR_NOTICE, LOG_NOTICE, "AutoIntProc exec\n");
   startMessageThread();
   sleep_ms(500);
+  auto_integration_manager_function();
 }
 
 void AutoIntProc::messageExec() {
@@ -137,12 +151,17 @@ void AutoIntProc::messageExec() {
 
 void AutoIntProc::autoint_timer_service_function(const unsigned char *) { ++tick_counter; }
 
+void AutoIntProc::addNeighbor(const unsigned char *payload) { ::addNeighbor(payload); }
+
+void AutoIntProc::deleteNeighbor(const unsigned char *payload) { ::deleteNeighbor(payload); }
+
 // LBServerProc: the master side.
 LBServerProc::LBServerProc() : Proc(3) { config_file = MasterConfigFile(); }
 
 void LBServerProc::init() {
   logStandard(LOG_COLOUR_NOTICE, LOG_NOTICE, "LBServerProc init\n");
   addTask(0, &LBServerProc::lbserver_timer_service_function);
+  addTask(1, &LBServerProc::EvcsConfigUpdate);
   tick_counter = 0;
 }
 
@@ -155,11 +174,19 @@ void LBServerProc::exec() {
 void LBServerProc::messageExec() {
   logStandard(LOG_COLOUR_NOTICE, LOG_NOTICE, "LBServerProc messageExec\n");
   evcs_working_parameters_init();
+  listener_thread = std::thread(tcp_server_exec);
   logStandard(LOG_COLOUR_INFO, LOG_INFO, "LBServerProc::messageExec(): %d\n", kernelThreadId());
   serveQueue();
 }
 
-void LBServerProc::lbserver_timer_service_function(const unsigned char *) { ++tick_counter; }
+void LBServerProc::lbserver_timer_service_function(const unsigned char *) {
+  ++tick_counter;
+  lbserver_tick(tick_counter);
+}
+
+void LBServerProc::EvcsConfigUpdate(const unsigned char *payload) {
+  ::EvcsConfigUpdate(payload_record<DlmConfigInfoPost>(payload));
+}
 
 // LBClientProc: this station's own charge point towards the master.
 LBClientProc::LBClientProc() : Proc(4) { slave_config_file = SlaveConfigFile(); }
@@ -167,6 +194,10 @@ LBClientProc::LBClientProc() : Proc(4) { slave_config_file = SlaveConfigFile(); 
 void LBClientProc::init() {
   logStandard(LOG_COLOUR_NOTICE, LOG_NOTICE, "LBClientProc init\n");
   addTask(0, &LBClientProc::lbclient_timer_service_function);
+  addTask(1, &LBClientProc::EvcsSlaveConfigUpdate);
+  addTask(2, &LBClientProc::SlaveCurrentValueConfigUpdate);
+  addTask(3, &LBClientProc::EvcsSlaveChargePointStatusUpdate);
+  addTask(4, &LBClientProc::EvcsSlaveAlarmDetermination);
   tick_counter = 0;
 }
 
@@ -178,11 +209,31 @@ void LBClientProc::exec() {
 
 void LBClientProc::messageExec() {
   logStandard(LOG_COLOUR_NOTICE, LOG_NOTICE, "LBClientProc messageExec\n");
+  connector_thread = std::thread(tcp_client_exec);
   logStandard(LOG_COLOUR_INFO, LOG_INFO, "LBClientProc::messageExec(): %d\n", kernelThreadId());
   serveQueue();
 }
 
-void LBClientProc::lbclient_timer_service_function(const unsigned char *) { ++tick_counter; }
+void LBClientProc::lbclient_timer_service_function(const unsigned char *) {
+  ++tick_counter;
+  lbclient_node_tick();
+}
+
+void LBClientProc::EvcsSlaveConfigUpdate(const unsigned char *payload) {
+  ::EvcsSlaveConfigUpdate(payload_record<DlmSlaveConfigInfoPost>(payload));
+}
+
+void LBClientProc::SlaveCurrentValueConfigUpdate(const unsigned char *payload) {
+  ::SlaveCurrentValueConfigUpdate(payload_record<DlmCurrentValueConfigInfoPost>(payload));
+}
+
+void LBClientProc::EvcsSlaveChargePointStatusUpdate(const unsigned char *payload) {
+  ::EvcsSlaveChargePointStatusUpdate(payload[0]);
+}
+
+void LBClientProc::EvcsSlaveAlarmDetermination(const unsigned char *payload) {
+  ::EvcsSlaveAlarmDetermination(payload_record<DlmAlarmInfo>(payload));
+}
 
 void create_procs() {
   logStandard(LOG_COLOUR_INFO, LOG_INFO, "Processes creating..\n");
