@@ -25,9 +25,6 @@ char main_ip_addr[32] = {};
 uint32_t main_ip_address = 0;
 uint32_t main_ip_netmask = 0;
 char main_hw_addr[18] = {};
-uint32_t master_ip_addr = 0;
-char master_ip_addr_str[32] = {};
-uint8_t simulation_mode = 0;
 
 namespace {
 
@@ -74,12 +71,18 @@ void set_master_address(uint32_t address) {
                 (host >> 16) & 0xFF, (host >> 8) & 0xFF, host & 0xFF);
 }
 
-bool main_ip_addr_function() {
+bool eth0_address(uint32_t &address, uint32_t &netmask) {
   ifreq answer;
   if (!interface_request(SIOCGIFADDR, answer)) return false;
-  const uint32_t address = address_of(answer);
+  address = address_of(answer);
   if (!interface_request(SIOCGIFNETMASK, answer)) return false;
-  main_ip_netmask = address_of(answer);
+  netmask = address_of(answer);
+  return address != 0;
+}
+
+bool main_ip_addr_function() {
+  uint32_t address = 0;
+  if (!eth0_address(address, main_ip_netmask)) return false;
   inet_ntop(AF_INET, &address, main_ip_addr, sizeof(main_ip_addr));
   return true;
 }

@@ -3,21 +3,20 @@
 
 #include "discovery_record.h"
 #include "neighbor_table.h"
+#include "simulation.h"
 
 // This station on eth0, filled when discovery starts (zero and empty before).
 extern char main_ip_addr[32];         // dotted text
 extern uint32_t main_ip_address;      // network byte order
 extern uint32_t main_ip_netmask;      // network byte order
 extern char main_hw_addr[18];         // "02:00:0a:00:00:0b"
-// The master the slave side connects to; under critical section 7.
-extern uint32_t master_ip_addr;       // network byte order
-extern char master_ip_addr_str[32];
-extern uint8_t simulation_mode;       // 1: "slave <address>" on the command line, no discovery
-
-// Sets the master address (network byte order) and its text; the caller holds section 7.
+// Sets the master address that the slave side connects to (network byte
+// order) and its text; the caller holds section 7, which guards both.
 void set_master_address(uint32_t address);
 
-// The eth0 address and netmask, and its MAC text; false when eth0 has none.
+// The eth0 address and netmask (network byte order); false when eth0 has none.
+bool eth0_address(uint32_t &address, uint32_t &netmask);
+// The same into the globals above, and the MAC text; false when eth0 has none.
 bool main_ip_addr_function();
 bool main_hw_addr_function();
 
