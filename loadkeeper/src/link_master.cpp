@@ -167,7 +167,7 @@ void tcp_server_socket::tcp_server_maintenance() {
       if (errno != EINTR) logStandard(LOG_COLOUR_ERR, LOG_ERR, "select error\n");
       continue;
     }
-    if ((waits[0].revents & POLLIN) && !acceptClient()) return;
+    if (waits[0].revents != 0 && !acceptClient()) return;
     for (size_t i = 1; i < waits.size(); ++i) {
       if (waits[i].revents == 0) continue;
       // A read before may have closed this descriptor.
