@@ -68,6 +68,13 @@ EvcsMasterNode *create_master_side(uint16_t port) {
   master_listener->tcp_server_open(port);
   logStandard(LOG_COLOUR_INFO, LOG_INFO, "DLBM TCP Server Socket Opened!\n");
   EvcsMasterNode *node = new EvcsMasterNode(slave_config_file.getSerialNumber(), master_listener.get());
+  {
+    // Before any station can link: a vehicle queued first would overwrite the
+    // previous run's rows before they are read.
+    std::lock_guard<std::mutex> guard(node->getLock());
+    get_previous_working_parameters_function();
+    first = 1;
+  }
   master_listener->setMasterNode(node);
   master_node.store(node);
   logStandard(LOG_COLOUR_INFO, LOG_INFO, "MasterNode Created!\n");
