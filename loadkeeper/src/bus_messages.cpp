@@ -42,8 +42,8 @@ std::string timestamp_now() {
   return buffer;
 }
 
-void post(int key, uint8_t id, const void *payload, size_t length) {
-  if (!proc_queue_poster->post(key, id, payload, length, false))
+void post(int key, uint8_t id, const void *payload, size_t length, bool dont_wait = false) {
+  if (!proc_queue_poster->post(key, id, payload, length, dont_wait))
     logStandard(LOG_COLOUR_ERR, LOG_ERR, "message %d to queue %d lost\n", id, key);
 }
 
@@ -219,9 +219,9 @@ void dlm_slave_charge_point_status_update_function(const DlmSlaveCpInfo *record)
   post(kLbClientQueueKey, 3, &status, sizeof(status));
 }
 
-void dlm_slave_alarm_send_function(const DlmAlarmInfo *record) {
+void dlm_slave_alarm_send_function(const DlmAlarmInfo *record, bool dont_wait) {
   logStandard(LOG_COLOUR_NOTICE, LOG_NOTICE, "dlm_slave_alarm_send_function start?\n");
-  post(kLbClientQueueKey, 4, record, sizeof(*record));
+  post(kLbClientQueueKey, 4, record, sizeof(*record), dont_wait);
 }
 
 DlmAlarmInfo make_alarm(uint32_t role, uint32_t alarmId, uint32_t detail, const char *timestamp) {
@@ -235,7 +235,7 @@ DlmAlarmInfo make_alarm(uint32_t role, uint32_t alarmId, uint32_t detail, const 
   return alarm;
 }
 
-void dlm_slave_alarm_info(uint32_t role, uint32_t alarmId, uint32_t detail) {
+void dlm_slave_alarm_info(uint32_t role, uint32_t alarmId, uint32_t detail, bool dont_wait) {
   const DlmAlarmInfo alarm = make_alarm(role, alarmId, detail, timestamp_now().c_str());
-  dlm_slave_alarm_send_function(&alarm);
+  dlm_slave_alarm_send_function(&alarm, dont_wait);
 }

@@ -36,7 +36,8 @@ void dlm_config_setting_function(const DlmConfigInfo *record);
 void dlm_slave_config_setting_function(const DlmSlaveConfigInfo *record);
 void dlm_instant_current_function(const DlmCurrentValueConfigInfo *record);
 void dlm_slave_charge_point_status_update_function(const DlmSlaveCpInfo *record);
-void dlm_slave_alarm_send_function(const DlmAlarmInfo *record);
+// dont_wait: an alarm on the way out must not hang on a full queue.
+void dlm_slave_alarm_send_function(const DlmAlarmInfo *record, bool dont_wait = false);
 // Builds an alarm of this station and posts it to the slave side.
-void dlm_slave_alarm_info(uint32_t role, uint32_t alarmId, uint32_t detail);
+void dlm_slave_alarm_info(uint32_t role, uint32_t alarmId, uint32_t detail, bool dont_wait = false);
 DlmAlarmInfo make_alarm(uint32_t role, uint32_t alarmId, uint32_t detail, const char *timestamp);

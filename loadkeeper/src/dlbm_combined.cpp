@@ -40,23 +40,8 @@ void EvcsServiceQueueManager::combinedPass(const PassRange &range, uint8_t rerun
       ev->setSatisfied(0);
       continue;
     }
-    const int main = ev->mainPhase();
-    const uint16_t charge = ev->getInstantChargeCurrent(main);
-    const uint16_t allowance = ev->getInstantAvailableCurrent(main);
-    uint16_t want = saturating_sub(charge, allowance);
-    const uint16_t free_current = ev->isThreePhase() ? *std::min_element(f, f + 3) : f[main];
-    if (want > free_current)
-      want = free_current;
-    else if (allowance + want == charge)
-      ev->setSatisfied(1);
-    const uint16_t a = allowance + want;
-    for (int p = 0; p < 3; ++p) {
-      if (ev->usesPhase(p))
-        f[p] = saturating_sub(f[p], want);
-    }
-    const int k = ev->isThreePhase() ? tightest_phase(f) : main;
-    if (f[k] == 0)
-      ev->setSatisfied(0);
+    int k = 0;
+    const uint16_t a = topUp(ev, f, k);
     const uint16_t maximum = ev->getInstantMaxCurrent(k);
     uint16_t headroom = 0;
     if (ev->getSatisfied() && !ev->getProbeGotMin()) {

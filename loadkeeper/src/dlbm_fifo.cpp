@@ -63,24 +63,8 @@ void EvcsServiceQueueManager::fifoServe(EvcsEvNode *from, const EvcsEvNode *stop
       ev->setSatisfied(0);
       continue;
     }
-    const int main = ev->mainPhase();
-    const uint16_t charge = ev->getInstantChargeCurrent(main);
-    const uint16_t allowance = ev->getInstantAvailableCurrent(main);
-    uint16_t want = saturating_sub(charge, allowance);
-    const uint16_t free_current = ev->isThreePhase() ? *std::min_element(r, r + 3) : r[main];
-    if (want > free_current) {
-      want = free_current;
-    } else if (allowance + want == charge) {
-      ev->setSatisfied(1);
-    }
-    const uint16_t a = allowance + want;
-    for (int p = 0; p < 3; ++p) {
-      if (ev->usesPhase(p))
-        r[p] = saturating_sub(r[p], want);
-    }
-    const int k = ev->isThreePhase() ? tightest_phase(r) : main;
-    if (r[k] == 0)
-      ev->setSatisfied(0);
+    int k = 0;
+    const uint16_t a = topUp(ev, r, k);
     if (!ev->getSatisfied() || ev->getProbeGotMin()) {
       UpdateEvInstantAvailableCurrent(ev, a);
       continue;
@@ -89,4 +73,24 @@ void EvcsServiceQueueManager::fifoServe(EvcsEvNode *from, const EvcsEvNode *stop
     const uint16_t maximum = ev->getInstantMaxCurrent(k);
     UpdateEvInstantAvailableCurrent(ev, a + headroom < maximum ? a + headroom : maximum);
   }
+}
+
+uint16_t EvcsServiceQueueManager::topUp(EvcsEvNode *ev, uint16_t r[3], int &k) {
+  const int main = ev->mainPhase();
+  const uint16_t charge = ev->getInstantChargeCurrent(main);
+  const uint16_t allowance = ev->getInstantAvailableCurrent(main);
+  uint16_t want = saturating_sub(charge, allowance);
+  const uint16_t free_current = ev->isThreePhase() ? *std::min_element(r, r + 3) : r[main];
+  if (want > free_current)
+    want = free_current;
+  else if (allowance + want == charge)
+    ev->setSatisfied(1);
+  for (int p = 0; p < 3; ++p) {
+    if (ev->usesPhase(p))
+      r[p] = saturating_sub(r[p], want);
+  }
+  k = ev->isThreePhase() ? tightest_phase(r) : main;
+  if (r[k] == 0)
+    ev->setSatisfied(0);
+  return allowance + want;
 }

@@ -60,7 +60,12 @@ long receive_proc_message(int queue_id, DlmQueueMessage &message) {
   const ssize_t received = msgrcv(queue_id, &buffer, sizeof(buffer.mtext), 1, MSG_NOERROR);
   if (received < 0)
     return -1;
-  if (static_cast<size_t>(received) > kProcMessageSize || static_cast<size_t>(received) <= kProcIdOffset) {
+  if (static_cast<size_t>(received) > kProcMessageSize) {
+    logStandard(LOG_COLOUR_WARNING, LOG_WARNING, "queue message of more than %zu bytes dropped\n", kProcMessageSize);
+    errno = 0;
+    return -1;
+  }
+  if (static_cast<size_t>(received) <= kProcIdOffset) {
     logStandard(LOG_COLOUR_WARNING, LOG_WARNING, "queue message of %ld bytes dropped\n", static_cast<long>(received));
     errno = 0;
     return -1;

@@ -54,6 +54,22 @@ bool Proc::dispatch(uint8_t id, const unsigned char *payload) {
 
 void Proc::startMessageThread() { message_thread = std::thread([this] { messageExec(); }); }
 
+void Proc::beginInit() {
+  logStandard(LOG_COLOUR_NOTICE, LOG_NOTICE, "%s init\n", name);
+  tick_counter = 0;
+}
+
+void Proc::announceExec() const { logStandard(LOG_COLOUR_NOTICE, LOG_NOTICE, "%s exec\n", name); }
+
+void Proc::beginExec() {
+  announceExec();
+  startMessageThread();
+}
+
+void Proc::announceMessageThread() const {
+  logStandard(LOG_COLOUR_INFO, LOG_INFO, "%s::messageExec(): %d\n", name, kernelThreadId());
+}
+
 void Proc::serveQueue() {
   int queue_id = open_proc_queue(getQueueKey());
   DlmQueueMessage message;
@@ -77,14 +93,12 @@ void Proc::serveQueue() {
 
 // OAMProc: start-up requests on the bus and the bus receiver.
 void OAMProc::init() {
-  logStandard(LOG_COLOUR_NOTICE, LOG_NOTICE, "OAMProc init\n");
+  beginInit();
   addTask(0, &OAMProc::oam_timer_service_function);
-  tick_counter = 0;
 }
 
 void OAMProc::exec() {
-  logStandard(LOG_COLOUR_NOTICE, LOG_NOTICE, "OAMProc exec\n");
-  startMessageThread();
+  beginExec();
   sleep_ms(5000);
   zeromqSenderFunction(kSettingsRequest);
   zeromqSenderFunction(kSlaveParametersRequest);
@@ -93,7 +107,7 @@ void OAMProc::exec() {
 
 void OAMProc::messageExec() {
   std::thread(zeromqReceiverFunction).detach();
-  logStandard(LOG_COLOUR_INFO, LOG_INFO, "OAMProc::messageExec(): %d\n", kernelThreadId());
+  announceMessageThread();
   serveQueue();
 }
 
@@ -101,13 +115,12 @@ void OAMProc::oam_timer_service_function(const unsigned char *) { ++tick_counter
 
 // MaiProc: owns the timer service.
 void MaiProc::init() {
-  logStandard(LOG_COLOUR_NOTICE, LOG_NOTICE, "MaiProc init\n");
+  beginInit();
   addTask(0, &MaiProc::maintenance_timer_service_function);
-  tick_counter = 0;
 }
 
 void MaiProc::exec() {
-  logStandard(LOG_COLOUR_NOTICE, LOG_NOTICE, "MaiProc exec\n");
+  announceExec();
   logStandard(LOG_COLOUR_INFO, LOG_INFO, "MaiProc::exec(): %d\n", kernelThreadId());
   startMessageThread();
   sleep_ms(500);
@@ -119,7 +132,7 @@ void MaiProc::exec() {
 }
 
 void MaiProc::messageExec() {
-  logStandard(LOG_COLOUR_INFO, LOG_INFO, "MaiProc::messageExec(): %d\n", kernelThreadId());
+  announceMessageThread();
   serveQueue();
 }
 
@@ -130,22 +143,20 @@ void MaiProc::maintenance_timer_service_function(const unsigned char *) {
 
 // AutoIntProc: station discovery.
 void AutoIntProc::init() {
-  logStandard(LOG_COLOUR_NOTICE, LOG_NOTICE, "AutoIntProc init\n");
+  beginInit();
   addTask(0, &AutoIntProc::autoint_timer_service_function);
   addTask(1, &AutoIntProc::addNeighbor);
   addTask(2, &AutoIntProc::deleteNeighbor);
-  tick_counter = 0;
 }
 
 void AutoIntProc::exec() {
-  logStandard(LOG_COLOUR_NOTICE, LOG_NOTICE, "AutoIntProc exec\n");
-  startMessageThread();
+  beginExec();
   sleep_ms(500);
   auto_integration_manager_function();
 }
 
 void AutoIntProc::messageExec() {
-  logStandard(LOG_COLOUR_INFO, LOG_INFO, "AutoIntProc::messageExec(): %d\n", kernelThreadId());
+  announceMessageThread();
   serveQueue();
 }
 
@@ -156,18 +167,16 @@ void AutoIntProc::addNeighbor(const unsigned char *payload) { ::addNeighbor(payl
 void AutoIntProc::deleteNeighbor(const unsigned char *payload) { ::deleteNeighbor(payload); }
 
 // LBServerProc: the master side.
-LBServerProc::LBServerProc() : Proc(3) { config_file = MasterConfigFile(); }
+LBServerProc::LBServerProc() : Proc(3, "LBServerProc") { config_file = MasterConfigFile(); }
 
 void LBServerProc::init() {
-  logStandard(LOG_COLOUR_NOTICE, LOG_NOTICE, "LBServerProc init\n");
+  beginInit();
   addTask(0, &LBServerProc::lbserver_timer_service_function);
   addTask(1, &LBServerProc::EvcsConfigUpdate);
-  tick_counter = 0;
 }
 
 void LBServerProc::exec() {
-  logStandard(LOG_COLOUR_NOTICE, LOG_NOTICE, "LBServerProc exec\n");
-  startMessageThread();
+  beginExec();
   sleep_ms(500);
 }
 
@@ -175,7 +184,7 @@ void LBServerProc::messageExec() {
   logStandard(LOG_COLOUR_NOTICE, LOG_NOTICE, "LBServerProc messageExec\n");
   evcs_working_parameters_init();
   listener_thread = std::thread(tcp_server_exec);
-  logStandard(LOG_COLOUR_INFO, LOG_INFO, "LBServerProc::messageExec(): %d\n", kernelThreadId());
+  announceMessageThread();
   serveQueue();
 }
 
@@ -189,28 +198,26 @@ void LBServerProc::EvcsConfigUpdate(const unsigned char *payload) {
 }
 
 // LBClientProc: this station's own charge point towards the master.
-LBClientProc::LBClientProc() : Proc(4) { slave_config_file = SlaveConfigFile(); }
+LBClientProc::LBClientProc() : Proc(4, "LBClientProc") { slave_config_file = SlaveConfigFile(); }
 
 void LBClientProc::init() {
-  logStandard(LOG_COLOUR_NOTICE, LOG_NOTICE, "LBClientProc init\n");
+  beginInit();
   addTask(0, &LBClientProc::lbclient_timer_service_function);
   addTask(1, &LBClientProc::EvcsSlaveConfigUpdate);
   addTask(2, &LBClientProc::SlaveCurrentValueConfigUpdate);
   addTask(3, &LBClientProc::EvcsSlaveChargePointStatusUpdate);
   addTask(4, &LBClientProc::EvcsSlaveAlarmDetermination);
-  tick_counter = 0;
 }
 
 void LBClientProc::exec() {
-  logStandard(LOG_COLOUR_NOTICE, LOG_NOTICE, "LBClientProc exec\n");
-  startMessageThread();
+  beginExec();
   sleep_ms(500);
 }
 
 void LBClientProc::messageExec() {
   logStandard(LOG_COLOUR_NOTICE, LOG_NOTICE, "LBClientProc messageExec\n");
   connector_thread = std::thread(tcp_client_exec);
-  logStandard(LOG_COLOUR_INFO, LOG_INFO, "LBClientProc::messageExec(): %d\n", kernelThreadId());
+  announceMessageThread();
   serveQueue();
 }
 

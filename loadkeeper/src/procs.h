@@ -9,7 +9,7 @@
 // through its task table, and a start-up routine run once on a thread of its own.
 class Proc {
 public:
-  explicit Proc(int number) : number(number) {}
+  Proc(int number, const char *name) : number(number), name(name) {}
   virtual ~Proc();
   Proc(const Proc &) = delete;
   Proc &operator=(const Proc &) = delete;
@@ -30,7 +30,13 @@ protected:
   template <typename P> void addTask(uint8_t id, void (P::*handler)(const unsigned char *)) {
     task_table[id] = [this, handler](const unsigned char *payload) { (static_cast<P *>(this)->*handler)(payload); };
   }
+  // The first steps of init and of exec that every process takes.
+  void beginInit();
+  void announceExec() const;
+  void beginExec();
   void startMessageThread();
+  // The message thread's line with its kernel thread id.
+  void announceMessageThread() const;
   // Opens the queue and serves it for ever.
   [[noreturn]] void serveQueue();
   static int kernelThreadId();
@@ -39,13 +45,14 @@ protected:
 
 private:
   int number;
+  const char *name;
   std::map<uint8_t, Task> task_table;
   std::thread message_thread;
 };
 
 class OAMProc : public Proc {
 public:
-  OAMProc() : Proc(0) {}
+  OAMProc() : Proc(0, "OAMProc") {}
   void exec() override;
   void messageExec() override;
   void init() override;
@@ -54,7 +61,7 @@ public:
 
 class MaiProc : public Proc {
 public:
-  MaiProc() : Proc(1) {}
+  MaiProc() : Proc(1, "MaiProc") {}
   void exec() override;
   void messageExec() override;
   void init() override;
@@ -63,7 +70,7 @@ public:
 
 class AutoIntProc : public Proc {
 public:
-  AutoIntProc() : Proc(2) {}
+  AutoIntProc() : Proc(2, "AutoIntProc") {}
   void exec() override;
   void messageExec() override;
   void init() override;

@@ -83,6 +83,9 @@ private:
   void linkAtTail(EvcsEvNode *ev);
   // FIFO passes: minimum pass and expansion over [from, stop).
   void fifoServe(EvcsEvNode *from, const EvcsEvNode *stop, uint16_t r[3]);
+  // Gives the EV what it draws beyond its allowance as far as r allows and
+  // takes it from r; the new allowance, and in k the phase that bounds its headroom.
+  uint16_t topUp(EvcsEvNode *ev, uint16_t r[3], int &k);
   void probe(EvcsEvNode *from);
   void restore(EvcsEvNode *from, const uint16_t r[3], bool clearProbeGotMin);
   // Pauses one vehicle from the tail; true when one was paused.

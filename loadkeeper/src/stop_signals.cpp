@@ -68,7 +68,7 @@ void abort_sighandler(int) { fatal_stop("abort stop\n"); }
 
 void stop_sighandler() {
   logStandard(LOG_COLOUR_EMERG, LOG_EMERG, "manuel stop\n");
-  dlm_slave_alarm_info(device_status, dlbmStop, 1);
+  dlm_slave_alarm_info(device_status, dlbmStop, 1, true);
   std::this_thread::sleep_for(std::chrono::milliseconds(kAlarmDelayMs));
   fflush(nullptr);
   _exit(1);

@@ -33,12 +33,12 @@ uint32_t start_timer(uint32_t interval, timer_callback callback, t_timer kind) {
   const int fd = timerfd_create(CLOCK_REALTIME, 0);
   if (fd < 0)
     return 0;
-  itimerspec spec = {};
-  spec.it_value.tv_sec = interval / 1000;
-  spec.it_value.tv_nsec = (interval % 1000) * 1000000L;
+  itimerspec timing = {};
+  timing.it_value.tv_sec = interval / 1000;
+  timing.it_value.tv_nsec = (interval % 1000) * 1000000L;
   if (kind == PERIODIC)
-    spec.it_interval = spec.it_value;
-  if (timerfd_settime(fd, 0, &spec, nullptr) != 0) {
+    timing.it_interval = timing.it_value;
+  if (timerfd_settime(fd, 0, &timing, nullptr) != 0) {
     close(fd);
     return 0;
   }

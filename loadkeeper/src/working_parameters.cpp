@@ -26,7 +26,7 @@ bool write_working_file(const std::string &path, const Json::Value &root) {
   std::ofstream out(path, std::ios::trunc);
   if (!out.is_open())
     return false;
-  out << Json::writeString(Json::StreamWriterBuilder(), root) << '\n';
+  out << root.toStyledString();
   out.flush();
   return out.good();
 }

@@ -13,7 +13,7 @@ struct DistributionCase {
   uint16_t limit;
   uint8_t mode;
   uint8_t fifo_percentage;
-  std::vector<EvSpec> evs;
+  std::vector<Vehicle> evs;
   std::vector<uint16_t> allowances; // in queue order of arrival
   std::vector<uint8_t> blocked;     // empty: not checked
 };
@@ -92,7 +92,7 @@ using DistributionStepTest = QueueTest;
 TEST_F(DistributionStepTest, MinimumPassReservesWhatFits) {
   struct Case {
     uint16_t limit;
-    std::vector<EvSpec> evs;
+    std::vector<Vehicle> evs;
     uint16_t remaining;
     uint8_t all_min_fit;
   };

@@ -7,8 +7,8 @@
 #include "queue_fixture.h"
 
 namespace {
-const EvSpec kPlain = {1, 0, 10, 0, 6, 32};
-const EvSpec kVip = {1, 0, 10, 0, 6, 32, true};
+const Vehicle kPlain = {1, 0, 10, 0, 6, 32};
+const Vehicle kVip = {1, 0, 10, 0, 6, 32, true};
 
 Json::Value read_json(const std::string &path) {
   std::ifstream in(path);
@@ -77,6 +77,37 @@ TEST_F(ServiceQueueTest, RestoredVehiclesTakeTheirOldPlaces) {
   add(kPlain, 9);
   EXPECT_EQ(queue->getTail()->getEvId(), 9u);
   EXPECT_EQ(queue->getTail()->getOrder(), 100);
+}
+
+TEST_F(ServiceQueueTest, RestoredVipAndEqualRowsKeepArrivalOrder) {
+  const struct {
+    uint64_t serial;
+    int8_t vehicle_row;
+  } rows[] = {{21, -20}, {22, 3}, {23, 3}};
+  evcs_working_parameters.num_of_entry = 3;
+  evcs_working_parameters.timestamp = static_cast<int32_t>(now);
+  for (int i = 0; i < 3; ++i) {
+    evcs_working_parameters.rows[i].serial_no = rows[i].serial;
+    evcs_working_parameters.rows[i].vehicle_row = rows[i].vehicle_row;
+    evcs_working_parameters.rows[i].timestamp = static_cast<int32_t>(now);
+  }
+  start_time = static_cast<int32_t>(now);
+  makeQueue(32);
+  add(kVip, 1);
+  add(kPlain, 2);
+  add(kPlain, 22);
+  add(kPlain, 23);
+  add(kVip, 21);
+  EXPECT_EQ(queueIds(), (std::vector<uint64_t>{1, 21, 22, 23, 2}));
+  EXPECT_EQ(queue->getHead()->getNext()->getOrder(), -20);
+  EXPECT_EQ(queue->getTail()->getEvId(), 2u);
+  EXPECT_EQ(queue->getEvCount(), 5);
+  const Json::Value root = read_json(file->getPath());
+  ASSERT_EQ(root["vehicle_info"].size(), 5u);
+  EXPECT_EQ(root["vehicle_info"][4]["serial_no"].asUInt64(), 21u);
+  EXPECT_EQ(root["vehicle_info"][4]["vip"].asInt(), 1);
+  EXPECT_EQ(root["vehicle_info"][4]["vehicle_row"].asInt(), -20);
+  EXPECT_EQ(root["vehicle_info"][2]["vehicle_row"].asInt(), 3);
 }
 
 TEST_F(ServiceQueueTest, VipsStayAheadWhateverTheirOrder) {
@@ -201,7 +232,7 @@ TEST_F(ServiceQueueTest, DamagedOrMissingFileIsNoCrash) {
   const Json::Value root = read_json(file->getPath());
   EXPECT_EQ(root["vehicle_info"][0]["serial_no"].asUInt64(), 5u);
 
-  WorkingParameterFile unreachable(folder + "/missing/folder/file.json");
+  WorkingParameterFile unreachable(folder.file("missing/folder/file.json"));
   unreachable.writeRow(ev, 0, 3, now, evcs_working_parameters);
   unreachable.deleteRow(ev);
   EXPECT_EQ(unreachable.getNumOfEntry(), 0);
@@ -230,6 +261,6 @@ TEST_F(ServiceQueueTest, QueueLogListsEveryVehicle) {
   EXPECT_EQ(read_text(queue->getQueueLogPath()), expected);
 
   // A log that cannot be opened is skipped.
-  queue->setQueueLogPath(folder + "/missing/log.txt");
+  queue->setQueueLogPath(folder.file("missing/log.txt"));
   queue->ShowServiceQueueManagerList(queue->getHead());
 }

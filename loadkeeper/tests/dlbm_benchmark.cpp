@@ -1,0 +1,63 @@
+// One distribution run per mode over a full queue: 32 vehicles, single- and
+// three-phase, two of them VIPs. The master runs this once a second.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "critical_section.h"
+#include "service_queue.h"
+#include "temp_folder.h"
+
+namespace {
+struct FullQueue {
+  explicit FullQueue(uint8_t mode) {
+    init_critical_section_variables();
+    file = std::make_unique<WorkingParameterFile>(folder.file("device_working_parameters.json"));
+    config.setTotalCurrentLimitPerPhase(160);
+    config.setLoadManagementMode(mode);
+    config.setFifoPercentage(40);
+    queue = std::make_unique<EvcsServiceQueueManager>(config);
+    queue->setWorkingParameterFile(file.get());
+    queue->setQueueLogPath(folder.file("EvcsServiceQueueManagerLog.txt"));
+    for (int i = 0; i < 32; ++i) {
+      owners.push_back(std::make_unique<EvcsSlaveNbrNode>());
+      owners.back()->setMinimumCurrent(6);
+      auto *ev = new EvcsEvNode();
+      const bool three_phase = i % 3 == 0;
+      ev->setEvId(5000 + i);
+      ev->setPhaseType(three_phase ? 1 : 0);
+      ev->setPhaseNo(three_phase ? 3 : i % 3);
+      const uint16_t charge = static_cast<uint16_t>(4 + (i * 7) % 29);
+      for (int p = 0; p < 3; ++p) {
+        ev->setInstantChargeCurrent(p, ev->usesPhase(p) ? charge : 0);
+        ev->setInstantMinCurrent(p, 6);
+        ev->setInstantMaxCurrent(p, 32);
+      }
+      ev->setOwner(owners.back().get());
+      const uint8_t vip = (i == 5 || i == 17) ? 1 : 0;
+      queue->AddToEnd(ev, vip, 1);
+      queue->UpdateNumOfEvPerPhase(ev->getPhaseNo(), 0);
+    }
+  }
+  ~FullQueue() { queue.reset(); }
+
+  TempFolder folder;
+  MasterConfigFile config;
+  std::unique_ptr<WorkingParameterFile> file;
+  std::vector<std::unique_ptr<EvcsSlaveNbrNode>> owners;
+  std::unique_ptr<EvcsServiceQueueManager> queue;
+};
+
+void BM_RunDLBM(benchmark::State &state) {
+  const uint8_t mode = static_cast<uint8_t>(state.range(0));
+  FullQueue full(mode);
+  for (auto _ : state)
+    full.queue->RunDLBM(mode, full.queue->getHead());
+  state.SetLabel(mode == 0 ? "FIFO" : mode == 1 ? "equal" : "combined");
+}
+} // namespace
+
+BENCHMARK(BM_RunDLBM)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK_MAIN();

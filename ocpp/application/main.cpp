@@ -1,0 +1,65 @@
+#include "availabilityFile.h"
+#include "busOutbound.h"
+#include "configLoader.h"
+#include "configStartup.h"
+#include "currentLimitFile.h"
+#include "diagnosticsFiles.h"
+#include "logging.h"
+#include "ocppMode.h"
+#include "offlineStartTxnIdFile.h"
+#include "startup.h"
+#include "stationIdentity.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+int main()
+{
+    printBanner();
+    logInit("/var/log/ocpp", 5);
+    turnOnNetworkTime();
+    logStandard(LOG_COLOUR_INFO, LOG_INFO, "main in basi\n\n\n\n");
+    if (!connectBus()) {
+        logStandard(LOG_COLOUR_EMERG, LOG_EMERG, "bus connection failed, stopping\n");
+        return EXIT_FAILURE;
+    }
+    startBusThreads();
+    if (isOfflineStartTxnIdFileExist())
+        readOfflineStartTxnId();
+    waitForWebconfigDb();
+    readOcppModeOnce();
+    printf("2");
+    readOcppConfigurations(1);
+    readFactoryDeviceDetails();
+    printf("3");
+    openLocalStoresAndFiles();
+    readSystemVersion();
+    std::string projectVersion;
+    {
+        std::lock_guard<std::mutex> guard(stationIdentity.lock);
+        projectVersion = stationIdentity.projectVersion;
+    }
+    printStartupMessage(projectVersion.c_str());
+    readConsoleParameters();
+    printf("5");
+    readCentralSystemAddress();
+    if (ocpp_enabled_flag != 1)
+        printf("ocpp disabled %d.............................\n", ocpp_enabled_flag.load());
+    removeDiagnosticsFiles();
+    uart_message(BUS_GENERAL_STATUS, 0);
+    printf("6");
+    waitForStationStatus();
+    waitForCellular();
+    waitForSerialNumber();
+    waitForBoardVersion();
+    waitForOcppMode();
+    readCentralSystemAddress();
+    waitForChargePointsRow();
+    readOcppConfigurations(1);
+    waitForChargeStationRow();
+    sendStartupCommands();
+    readGeneralSettings(1);
+    readCurrentLimit();
+    watchConnection();
+}

@@ -1,0 +1,14 @@
+// Whether the program speaks OCPP at all: the station's authorisation mode.
+#pragma once
+
+#include <atomic>
+
+// -1 not read yet, 0 disabled, 1 enabled (authorisation mode "ocppList").
+extern std::atomic<int> ocpp_enabled_flag;
+
+// 0 when /var/lib/holmak/webconfig.db exists, 1 when it does not.
+int isWebconfigDbPresent();
+
+// Drops the OCPP session and sets ocpp_enabled_flag from webconfig.db
+// authorizationMode; 0 on success, 1 on failure (the flag is then unchanged).
+int readAuthorizationMode(int rowId);

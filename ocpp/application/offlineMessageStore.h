@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+// cache.db: OCPP-J frames kept while the central system cannot be reached.
+void createOfflineMessageTable();
+// Stores a frame; on success the queue's last row id follows and the
+// cache-size file is saved. Returns the new row id, or 0 when nothing was stored.
+int insertOfflineMessage(const std::string &frame);
+// Reads the whole stored frame of rowId into frame. Returns 1 when the row exists.
+int readOfflineMessage(int rowId, std::string &frame);
+void deleteOfflineMessage(int rowId);
+

@@ -1,0 +1,3 @@
+#include "offlineQueueState.h"
+
+OfflineQueueState offlineQueueState;

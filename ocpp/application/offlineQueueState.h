@@ -1,0 +1,17 @@
+#pragma once
+
+#include <atomic>
+
+// Position of the offline store and its replay. Single words, written by the
+// store, the cache-size file and the replay; each is read and written whole.
+struct OfflineQueueState {
+    std::atomic<int> offline_flag{0};        // 1 once a frame found no connection
+    std::atomic<int> replayIdle{1};          // 1 when nothing is being replayed
+    std::atomic<int> cache_row_number{1};    // row id of the next stored frame to replay
+    std::atomic<int> cache_last_row_id{0};   // row id of the last frame stored
+    std::atomic<int> cache_empty_flag{0};    // 1 once the replay passed the last row
+    std::atomic<int> offlineTxnId{0};        // transaction id given to a replayed StartTransaction
+};
+
+extern OfflineQueueState offlineQueueState;
+

@@ -1,0 +1,45 @@
+// Lenient flat JSON tokenizer: fills a caller's token array with byte ranges
+// into the caller's text; copies and allocates nothing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+enum JsonTokenType {
+    JSON_UNDEFINED = 0,
+    JSON_OBJECT = 1,
+    JSON_ARRAY = 2,
+    JSON_STRING = 3,
+    JSON_PRIMITIVE = 4
+};
+
+enum JsonTokenizeError {
+    JSON_ERROR_NOMEM = -1,  // token array too small
+    JSON_ERROR_INVAL = -2,  // invalid character or mismatched bracket
+    JSON_ERROR_PART = -3    // text ends inside a string or container
+};
+
+struct JsonToken {
+    int32_t type;
+    int32_t start;
+    int32_t end;
+    int32_t size;
+};
+
+struct JsonTokenizer {
+    uint32_t position;
+    uint32_t nextToken;
+    int32_t enclosing;
+};
+
+void jsonTokenizerInit(JsonTokenizer *state);
+int jsonTokenize(JsonTokenizer *state, const char *text, size_t length, JsonToken *tokens, unsigned int tokenCount);
+int jsonKeyEquals(const char *text, const JsonToken *token, const char *key);
+
+// Index of the value of the last member named key anywhere in the text, or -1.
+// Only a string token with one child (a key) and a token after it counts, so a
+// string value equal to the key is never taken for the key.
+int jsonFindLastValue(const char *text, const JsonToken *tokens, int count, const char *key);
+
+// Copies the token's bytes (a string without its quotes) into dest, cut to destSize - 1.
+void jsonCopyToken(const char *text, const JsonToken *token, char *dest, size_t destSize);

@@ -1,0 +1,3 @@
+#include "webSocketLinkState.h"
+
+WebSocketLinkState webSocketLinkState;

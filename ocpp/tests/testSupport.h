@@ -1,0 +1,24 @@
+// Shared helpers of the ocpp unit tests: fresh records, captured bus frames,
+// recorded commands and sleeps.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Puts every record back to its start values and the OCPP flag to the given value.
+void resetRecords(int ocppEnabled);
+
+// Makes the routing connection queue frames for the test instead of a socket.
+void captureRoutingFrames();
+// The frames queued since the last call, oldest first.
+std::vector<std::string> takeRoutingFrames();
+
+// Commands run through the process runner, each as its arguments joined by spaces.
+extern std::vector<std::string> commandsRun;
+// Seconds slept through the sleep seam, one entry per call.
+extern std::vector<unsigned int> sleepsTaken;
+// Called on every sleep, after it is recorded; tests use it to answer requests.
+extern void (*onSleep)();
+
+// Installs the recording process runner and sleep and clears what they recorded.
+void installFakeSeams();
