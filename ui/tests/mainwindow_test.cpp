@@ -1,0 +1,124 @@
+#include <QFile>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QPropertyAnimation>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "mainwindow.h"
+#include "station.h"
+#include "testdb.h"
+
+namespace {
+
+QJsonObject json(const char *text)
+{
+    return QJsonDocument::fromJson(text).object();
+}
+
+// The window on the offscreen platform, its station files in a temporary folder
+// and its bus endpoints leading nowhere.
+class Window : public ::testing::Test
+{
+protected:
+    TestStation dir;
+    StationFiles files;
+    Station *station;
+    MainWindow *window;
+
+    void SetUp() override
+    {
+        files.agentDb = dir.path("agent.db");
+        files.webconfigDb = dir.path("webconfig.db");
+        files.factoryDb = dir.path("mfgstore.db");
+        files.factoryWebconfigDb = dir.path("factory-webconfig.db");
+        files.logo = dir.path("logo.png");
+        files.factoryLogo = dir.path("uiLogo.png");
+        files.wlanInterface = dir.path("wlan0");
+        files.routerEndpoint = "ipc://" + dir.path("routing.ipc");
+        files.webconfigEndpoint = "ipc://" + dir.path("webconfig.ipc");
+        station = new Station(files);
+        window = new MainWindow(*station);
+        window->show();
+    }
+    // The window and station stay: their listener threads run for the life of the process.
+
+    // Labels shown at this place and size.
+    int shownAt(const QRect &place) const
+    {
+        int count = 0;
+        for (QLabel *label : window->findChildren<QLabel *>())
+            count += label->isVisible() && label->geometry() == place;
+        return count;
+    }
+    int pageDots() const
+    {
+        int count = 0;
+        for (QLabel *label : window->findChildren<QLabel *>())
+            count += label->isVisible() && label->y() == 250 && label->width() == 14;
+        return count;
+    }
+    void showStation(const char *status)
+    {
+        station->parseChargeStationStatusNotification(json(status));
+        QTest::qWait(50);  // the queued screen choice
+    }
+};
+
+const QRect appPicture(205, 23, 65, 126);
+const QRect cablePicture(184, 23, 112, 119);
+const QRect secondCircle(240, 10, 150, 150);
+
+} // namespace
+
+TEST_F(Window, OnboardingOffersTheAppOnceWlan0Exists)
+{
+    showStation(R"({"status":"Onboarding"})");
+    EXPECT_EQ(pageDots(), 2) << "no wlan0: card and cable pages";
+
+    QFile wlan(files.wlanInterface);
+    ASSERT_TRUE(wlan.open(QIODevice::WriteOnly));
+    // The card page chose its successor when it was shown: the cable page, whose dots count anew.
+    QTest::qWait(5300);
+    EXPECT_EQ(shownAt(cablePicture), 1);
+    EXPECT_EQ(pageDots(), 3);
+    // The next card page leads to the app page.
+    window->OnboardingCardAddScreen();
+    EXPECT_EQ(pageDots(), 3);
+    QTest::qWait(5300);
+    EXPECT_EQ(shownAt(appPicture), 1);
+    EXPECT_EQ(pageDots(), 3);
+
+    window->OnboardingConfigurationScreen();
+    EXPECT_EQ(shownAt(secondCircle), 1) << "card and app side by side";
+    wlan.remove();
+    window->OnboardingConfigurationScreen();
+    EXPECT_EQ(shownAt(secondCircle), 0);
+}
+
+TEST_F(Window, ProgressAnimationRunsOnOnceStarted)
+{
+    showStation(R"({"status":"Normal"})");
+    station->shadow->parseStatusNotification(json(R"({"status":"Charging","errorCode":"NoError"})"));
+    QTest::qWait(50);
+    auto *animation = window->findChild<QPropertyAnimation *>();
+    ASSERT_NE(animation, nullptr);
+    EXPECT_EQ(animation->state(), QAbstractAnimation::Running);
+    QTest::qWait(300);
+    const int running = animation->currentTime();
+    station->shadow->parseStatusNotification(json(R"({"status":"Finishing","errorCode":"NoError"})"));
+    QTest::qWait(50);
+    EXPECT_EQ(animation->state(), QAbstractAnimation::Running) << "other screens leave it running";
+    station->shadow->parseStatusNotification(json(R"({"status":"Charging","errorCode":"NoError"})"));
+    QTest::qWait(50);
+    EXPECT_GT(animation->currentTime(), running) << "showing the charging screen again does not restart it";
+}
+
+TEST_F(Window, EveryScreenHidesTheLastOne)
+{
+    showStation(R"({"status":"FactoryReset"})");
+    EXPECT_EQ(shownAt(QRect(195, 45, 100, 100)), 1);
+    showStation(R"({"status":"Onboarding"})");
+    EXPECT_EQ(shownAt(QRect(195, 45, 100, 100)), 0);
+    EXPECT_EQ(shownAt(QRect(0, 0, 482, 272)), 1) << "the onboarding background alone";
+}
