@@ -15,6 +15,7 @@
 
 #include "bus_messages.h"
 #include "critical_section.h"
+#include "master_side.h"
 #include "master_tables.h"
 #include "logging.h"
 #include "proc_queue.h"
@@ -272,7 +273,7 @@ void auto_integration_manager_function() {
     bool ready;
     {
       CriticalSectionGuard guard(dhcp_config_cs_elem_ptr);
-      ready = config_maintenance_function() == 1 && config_file.getValid() == 1 && slave_config_status == 1;
+      ready = config_maintenance_function() == 1 && master_config_status == 1 && slave_config_status == 1;
     }
     if (ready) break;
     sleep_ms(200);

@@ -110,9 +110,7 @@ int tcp_client_socket::tcp_client_connect() {
   }
   const timeval send_timeout = {1, 0};
   setsockopt(descriptor, SOL_SOCKET, SO_SNDTIMEO, &send_timeout, sizeof(send_timeout));
-  master_address = address;
   socket_in_use.setSocketDescriptor(descriptor);
-  socket_in_use.setReconnectNeeded(0);
   connected = 1;
   logStandard(LOG_COLOUR_INFO, LOG_INFO, "\nClient Connect Completed \n");
   return 1;
@@ -183,7 +181,6 @@ bool EvcsSlaveNode::SendDataToMaster(const std::vector<uint8_t> &message) {
   logStandard(LOG_COLOUR_INFO, LOG_INFO, "Send Data Error over socket Length: %x, Result:%d, Line: %d\n",
               static_cast<unsigned>(message.size()), static_cast<int>(sent), __LINE__);
   // The connector sees the link end and connects again.
-  link.setReconnectNeeded(1);
   shutdown(link.getSocketDescriptor(), SHUT_RDWR);
   return false;
 }

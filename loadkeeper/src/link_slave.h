@@ -14,15 +14,12 @@
 #include "link_reassembly.h"
 
 // The connection to the master in use. Only the connector thread opens and
-// closes it; a sender that fails shuts it down so that the connector notices.
+// closes it; a sender that fails shuts it down, so that the connector sees
+// the link end and connects again.
 class evcs_socket {
 public:
   void setSocketDescriptor(const int &value) { socket_descriptor = value; }
   int getSocketDescriptor() const { return socket_descriptor; }
-  void setReconnectNeeded(const uint8_t &value) { reconnect_needed = value; }
-  uint8_t getReconnectNeeded() const { return reconnect_needed; }
-  void setNewSocket(const uint8_t &value) { new_socket = value; }
-  uint8_t getNewSocket() const { return new_socket; }
 
   // The count sent or received, or -1.
   long SendBuff(const uint8_t *message, size_t length);
@@ -30,8 +27,6 @@ public:
 
 private:
   int socket_descriptor = -1;
-  uint8_t reconnect_needed = 0;
-  uint8_t new_socket = 0;
 };
 
 class EvcsSlaveNode;
@@ -45,7 +40,6 @@ public:
   evcs_socket &getEvcsSocket() { return socket_in_use; }
   void setConnected(const uint8_t &value) { connected = value; }
   uint8_t getConnected() const { return connected; }
-  const sockaddr_in &getMasterAddress() const { return master_address; }
   uint16_t getPort() const { return port; }
 
   // One attempt at the current master address: 1 connected, 0 not.
@@ -57,7 +51,6 @@ private:
   evcs_socket socket_in_use;
   uint16_t port;
   uint8_t connected = 0;
-  sockaddr_in master_address = {};
 };
 
 // The slave end of the link for this station's own charge point.

@@ -97,10 +97,7 @@ void lbserver_tick(uint32_t tick_counter) {
   EvcsMasterNode *node = master_node.load();
   if (node == nullptr) return;
   std::lock_guard<std::mutex> guard(node->getLock());
-  if (first == 0) {
-    get_previous_working_parameters_function();
-    first = 1;
-  }
+  // The restore itself ran when the node was made (create_master_side).
   if (tick_counter % kRefreshTicks == 0) periodic_file_timestamp_update_function();
   node->EvcsMasterNodeMaintenance();
 }

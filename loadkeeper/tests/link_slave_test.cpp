@@ -3,6 +3,8 @@
 #include <json/json.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <thread>
 
@@ -171,6 +173,12 @@ TEST_F(SlaveLinkTest, VehicleIsReportedAndOnlyItsOwnAllowanceTaken) {
   EXPECT_EQ(update.ev_entries[0].ev_id, kOwnSerial);
   EXPECT_EQ(update.ev_entries[0].charge_current[1], 32);
 
+  char pattern[] = "/tmp/loadkeeper-slave-XXXXXX";
+  const std::string info = std::string(mkdtemp(pattern)) + "/EvcsSlaveNodeInfoFile.txt";
+  {
+    std::lock_guard<std::mutex> guard(slave_node_lock);
+    EvcsSlaveNodePtr->setInfoFilePath(info);
+  }
   const size_t before = available_currents(bus).size();
   evcs_station_update_s foreign;
   foreign.ev_entries.push_back(update.ev_entries[0]);
@@ -187,6 +195,11 @@ TEST_F(SlaveLinkTest, VehicleIsReportedAndOnlyItsOwnAllowanceTaken) {
   const std::vector<int> values = available_currents(bus);
   ASSERT_EQ(values.size(), before + 1);
   EXPECT_EQ(values.back(), 0);
+  std::ifstream in(info);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const char *line : {"EVCS Serial No:4242\n", "EVCS Num Of Phase:3\n", "EVCS Vip:0\n", "Phase Type: THREE \n",
+                           "Instant [P2] Available Current:0\n", "Instant [P3] Max Current:32\n\n\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
 
   EvcsSlaveChargePointStatusUpdate(0);
   tick();
