@@ -59,6 +59,14 @@ bool interface_request(unsigned long request, ifreq &answer) {
   return ok;
 }
 
+sockaddr_in discovery_address(uint32_t host_address) {
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(DISCOVERY_PORT);
+  address.sin_addr.s_addr = htonl(host_address);
+  return address;
+}
+
 uint32_t address_of(const ifreq &answer) {
   return reinterpret_cast<const sockaddr_in *>(&answer.ifr_addr)->sin_addr.s_addr;
 }
@@ -106,10 +114,7 @@ void AutoIntMsgOperations::routerDiscoveryFunc(const RouterDiscoveryInfo &record
   }
   const int on = 1;
   setsockopt(descriptor, SOL_SOCKET, SO_BROADCAST, &on, sizeof(on));
-  sockaddr_in target = {};
-  target.sin_family = AF_INET;
-  target.sin_port = htons(DISCOVERY_PORT);
-  target.sin_addr.s_addr = htonl(INADDR_BROADCAST);
+  sockaddr_in target = discovery_address(INADDR_BROADCAST);
   uint8_t bytes[DISCOVERY_RECORD_SIZE];
   record.encode(bytes);
   if (sendto(descriptor, bytes, sizeof(bytes), 0, reinterpret_cast<sockaddr *>(&target), sizeof(target)) < 0)
@@ -159,10 +164,7 @@ void AutoIntMsgOperations::receive() {
   }
   const int on = 1;
   setsockopt(descriptor, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
-  sockaddr_in local = {};
-  local.sin_family = AF_INET;
-  local.sin_port = htons(DISCOVERY_PORT);
-  local.sin_addr.s_addr = htonl(INADDR_ANY);
+  sockaddr_in local = discovery_address(INADDR_ANY);
   if (bind(descriptor, reinterpret_cast<sockaddr *>(&local), sizeof(local)) < 0) {
     logStandard(LOG_COLOUR_EMERG, LOG_EMERG, "bind failed: %s\n", std::strerror(errno));
     std::exit(1);

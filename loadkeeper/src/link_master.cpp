@@ -241,25 +241,9 @@ void EvcsMasterNode::MasterServerSocketClientRead(int descriptor) {
   CurrNbrNodePtr->receiveBuffer().append(bytes, static_cast<size_t>(count));
   std::vector<uint8_t> message;
   evcs_dlbm_message_header_s header;
-  for (;;) {
-    // The record may change while the loop runs (a station linking again).
-    const LinkReassemblyBuffer::Result result = CurrNbrNodePtr->receiveBuffer().next(message, header);
-    if (result == LinkReassemblyBuffer::kNeedMore) break;
-    if (result == LinkReassemblyBuffer::kFramingLost) {
-      logStandard(LOG_COLOUR_ERR, LOG_ERR, "tcp msg len error line: %d\n", __LINE__);
-      break;
-    }
-    if (result == LinkReassemblyBuffer::kUnknownTask) {
-      logStandard(LOG_COLOUR_ERR, LOG_ERR, "msg task code error line: %d\n", __LINE__);
-      continue;
-    }
-    if (result == LinkReassemblyBuffer::kBadLength) {
-      logStandard(LOG_COLOUR_ERR, LOG_ERR, "link message of task %u with length %u refused\n", header.task_code,
-                  header.length);
-      continue;
-    }
+  // The record may change while the loop runs (a station linking again).
+  while (next_link_message(CurrNbrNodePtr->receiveBuffer(), message, header, "msg task code error line: %d\n"))
     if (pinSource(header.source_id)) dispatch(message, header);
-  }
 }
 
 bool EvcsMasterNode::pinSource(uint64_t source_id) {

@@ -28,3 +28,9 @@ public:
 private:
   std::vector<uint8_t> bytes;
 };
+
+// The next well-formed message of the buffer. Malformed ones on the way are
+// logged and skipped, an unknown task code with the side's own text (which
+// takes the source line). False when no whole message is left.
+bool next_link_message(LinkReassemblyBuffer &buffer, std::vector<uint8_t> &message,
+                       evcs_dlbm_message_header_s &header, const char *unknown_task_text);

@@ -287,23 +287,7 @@ void EvcsSlaveNode::SlaveClientSocketRead(const uint8_t *bytes, size_t count) {
   receive_buffer.append(bytes, count);
   std::vector<uint8_t> message;
   evcs_dlbm_message_header_s header;
-  for (;;) {
-    const LinkReassemblyBuffer::Result result = receive_buffer.next(message, header);
-    if (result == LinkReassemblyBuffer::kNeedMore) return;
-    if (result == LinkReassemblyBuffer::kFramingLost) {
-      logStandard(LOG_COLOUR_ERR, LOG_ERR, "More than one TCP msg received... line: %d Length: %d\n", __LINE__,
-                  header.length);
-      return;
-    }
-    if (result == LinkReassemblyBuffer::kUnknownTask) {
-      logStandard(LOG_COLOUR_ERR, LOG_ERR, "MESSAGE TASK CODE CRITIC ERROR Line: %d\n", __LINE__);
-      continue;
-    }
-    if (result == LinkReassemblyBuffer::kBadLength) {
-      logStandard(LOG_COLOUR_ERR, LOG_ERR, "link message of task %u with length %u refused\n", header.task_code,
-                  header.length);
-      continue;
-    }
+  while (next_link_message(receive_buffer, message, header, "MESSAGE TASK CODE CRITIC ERROR Line: %d\n")) {
     switch (header.task_code) {
     case EVCS_MASTER_SLAVE_UPDATE_MESSAGE_TASK_CODE: {
       logStandard(LOG_COLOUR_NOTICE, LOG_NOTICE, "SLAVE MSG RECEIVED OK: UPDATE MESSAGE\n");

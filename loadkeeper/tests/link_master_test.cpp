@@ -48,6 +48,8 @@ protected:
     working_parameter_file.setNumOfEntry(0);
     evcs_working_parameters_init();
     bus_link = &bus;
+    saved_poster = proc_queue_poster;
+    proc_queue_poster = &poster;
     config_file = MasterConfigFile();
     config_file.setValid(1);
     config_file.setRole(0);
@@ -68,6 +70,7 @@ protected:
     node.reset();
     listener.reset();
     bus_link = nullptr;
+    proc_queue_poster = saved_poster;
     std::string command = "rm -rf " + folder;
     (void)system(command.c_str());
   }
@@ -110,6 +113,8 @@ protected:
 
   std::string folder;
   RecordingBus bus;
+  RecordingPoster poster;
+  ProcQueuePoster *saved_poster = nullptr;
   std::unique_ptr<tcp_server_socket> listener;
   std::unique_ptr<EvcsMasterNode> node;
   std::thread serving;

@@ -16,6 +16,7 @@
 
 #include "bus_link.h"
 #include "link_reassembly.h"
+#include "proc_queue.h"
 
 class RecordingBus : public BusLink {
 public:
@@ -32,6 +33,24 @@ public:
 private:
   std::mutex lock;
   std::vector<std::string> frames;
+};
+
+// Catches what would go to the work queues: unit tests never touch the machine's queues.
+class RecordingPoster : public ProcQueuePoster {
+public:
+  bool post(int key, uint8_t id, const void *, size_t, bool) override {
+    std::lock_guard<std::mutex> guard(lock);
+    posts.emplace_back(key, id);
+    return true;
+  }
+  std::vector<std::pair<int, uint8_t>> posted() {
+    std::lock_guard<std::mutex> guard(lock);
+    return posts;
+  }
+
+private:
+  std::mutex lock;
+  std::vector<std::pair<int, uint8_t>> posts;
 };
 
 inline bool eventually(const std::function<bool()> &condition,

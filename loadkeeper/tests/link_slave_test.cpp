@@ -51,6 +51,8 @@ protected:
   void SetUp() override {
     init_critical_section_variables();
     bus_link = &bus;
+    saved_poster = proc_queue_poster;
+    proc_queue_poster = &poster;
     slave_config_file = SlaveConfigFile();
     slave_config_status = 0;
     add_ev = 0;
@@ -76,6 +78,7 @@ protected:
     EvcsSlaveNodePtr.reset();
     slave_connector.reset();
     bus_link = nullptr;
+    proc_queue_poster = saved_poster;
   }
 
   void configure(uint32_t phases) {
@@ -106,6 +109,8 @@ protected:
   }
 
   RecordingBus bus;
+  RecordingPoster poster;
+  ProcQueuePoster *saved_poster = nullptr;
   int listen_descriptor = -1;
   uint16_t port = 0;
   std::unique_ptr<LinkPeer> master;
@@ -117,7 +122,8 @@ TEST_F(SlaveLinkTest, FirstParametersGiveTheMinimumAndTheStartAlarmWaitsForTheLi
   EvcsSlaveConfigUpdate(own_parameters(3));
   EXPECT_EQ(available_currents(bus), std::vector<int>{8000}) << "three-phase minimum, once";
   EXPECT_EQ(slave_config_file.getEffectiveMin(), 8);
-  EXPECT_EQ(slave_kept_alarms.size(), 0u) << "the alarm is posted to the queue, not yet handled";
+  EXPECT_EQ(poster.posted(), (std::vector<std::pair<int, uint8_t>>{{2239, 4}})) << "the start alarm, queued once";
+  EXPECT_EQ(slave_kept_alarms.size(), 0u);
   DlmAlarmInfo alarm = {};
   alarm.alarm_id = dlbmStart;
   alarm.serial_number = kOwnSerial;
