@@ -281,13 +281,20 @@ void auto_integration_manager_function() {
     sleep_ms(200);
   }
   bool warned = false;
-  while (!main_ip_addr_function()) {
+  for (;;) {
+    {
+      // The slave side reads the station's address and MAC for its parameters.
+      CriticalSectionGuard guard(auto_int_config_cs_elem_ptr);
+      if (main_ip_addr_function()) {
+        main_hw_addr_function();
+        inet_pton(AF_INET, main_ip_addr, &main_ip_address);
+        break;
+      }
+    }
     if (!warned) logStandard(LOG_COLOUR_WARNING, LOG_WARNING, "eth0 has no IPv4 address yet, discovery waits\n");
     warned = true;
     sleep_ms(1000);
   }
-  main_hw_addr_function();
-  inet_pton(AF_INET, main_ip_addr, &main_ip_address);
   logStandard(LOG_COLOUR_INFO, LOG_INFO, "main_ip_addr %x\n", main_ip_address);
   neighbor_serial_numbers = neighbor_serials_snapshot;
   std::thread sender(&AutoIntMsgOperations::send, &engine);

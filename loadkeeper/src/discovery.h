@@ -5,7 +5,8 @@
 #include "neighbor_table.h"
 #include "simulation.h"
 
-// This station on eth0, filled when discovery starts (zero and empty before).
+// This station on eth0: written once under section 7 when discovery starts
+// (zero and empty before).
 extern char main_ip_addr[32];         // dotted text
 extern uint32_t main_ip_address;      // network byte order
 extern uint32_t main_ip_netmask;      // network byte order

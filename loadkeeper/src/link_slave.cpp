@@ -110,6 +110,7 @@ int tcp_client_socket::tcp_client_connect() {
   }
   const timeval send_timeout = {1, 0};
   setsockopt(descriptor, SOL_SOCKET, SO_SNDTIMEO, &send_timeout, sizeof(send_timeout));
+  std::lock_guard<std::mutex> guard(slave_node_lock); // the senders look at the connection
   socket_in_use.setSocketDescriptor(descriptor);
   connected = 1;
   logStandard(LOG_COLOUR_INFO, LOG_INFO, "\nClient Connect Completed \n");
@@ -216,8 +217,11 @@ bool EvcsSlaveNode::SendConfigParametersResponseMessage() {
   record.vip = slave_config_file.getVip();
   record.cp_mode = slave_config_file.getCpMode();
   record.offline_charging_current = 0;
-  record.scpr_ip_addr = main_ip_address;
-  std::memcpy(record.mac_addr, main_hw_addr, sizeof(record.mac_addr));
+  {
+    CriticalSectionGuard guard(auto_int_config_cs_elem_ptr);
+    record.scpr_ip_addr = main_ip_address;
+    std::memcpy(record.mac_addr, main_hw_addr, sizeof(record.mac_addr));
+  }
   record.mac_addr[sizeof(record.mac_addr) - 1] = '\0';
   return SendDataToMaster(build_link_station_parameters_message(master_id, own_id, record));
 }

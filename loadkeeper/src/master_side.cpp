@@ -67,7 +67,11 @@ EvcsMasterNode *create_master_side(uint16_t port) {
   }
   master_listener->tcp_server_open(port);
   logStandard(LOG_COLOUR_INFO, LOG_INFO, "DLBM TCP Server Socket Opened!\n");
-  EvcsMasterNode *node = new EvcsMasterNode(slave_config_file.getSerialNumber(), master_listener.get());
+  EvcsMasterNode *node;
+  {
+    std::lock_guard<std::mutex> guard(settings_lock); // the queue takes the supply settings
+    node = new EvcsMasterNode(slave_config_file.getSerialNumber(), master_listener.get());
+  }
   {
     // Before any station can link: a vehicle queued first would overwrite the
     // previous run's rows before they are read.
