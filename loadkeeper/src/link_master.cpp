@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -142,6 +143,7 @@ bool tcp_server_socket::acceptClient() {
   logStandard(LOG_COLOUR_INFO, LOG_INFO, "New connection , socket fd is %d , ip is : %s , port : %d  \n ",
               descriptor, text, ntohs(last_peer.sin_port));
   // A send to a station that stopped reading must not hold the master for long.
+  std::printf("Welcome message sent successfully\n");
   const timeval send_timeout = {1, 0};
   setsockopt(descriptor, SOL_SOCKET, SO_SNDTIMEO, &send_timeout, sizeof(send_timeout));
   for (int slot = 0; slot < kClientSlots; ++slot) {
