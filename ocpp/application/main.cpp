@@ -2,9 +2,11 @@
 #include "busOutbound.h"
 #include "configLoader.h"
 #include "configStartup.h"
+#include "connectionWatch.h"
 #include "currentLimitFile.h"
 #include "diagnosticsFiles.h"
 #include "logging.h"
+#include "messageSender.h"
 #include "ocppMode.h"
 #include "offlineStartTxnIdFile.h"
 #include "startup.h"
@@ -42,6 +44,7 @@ int main()
     }
     printStartupMessage(projectVersion.c_str());
     readConsoleParameters();
+    startMessageSenderThread();
     printf("5");
     readCentralSystemAddress();
     if (ocpp_enabled_flag != 1)
@@ -60,6 +63,7 @@ int main()
     waitForChargeStationRow();
     sendStartupCommands();
     readGeneralSettings(1);
+    startWebSocketSessionThread();
     readCurrentLimit();
     watchConnection();
 }

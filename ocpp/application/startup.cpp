@@ -3,6 +3,7 @@
 #include "busInbound.h"
 #include "busOutbound.h"
 #include "busSockets.h"
+#include "connectionWatch.h"
 #include "debugPrint.h"
 #include "logging.h"
 #include "ocppMode.h"
@@ -155,5 +156,6 @@ void watchConnection()
         if (webSocketLinkState.ws_established || ocpp_enabled_flag == 0)
             continue;
         logStandard(LOG_COLOUR_INFO, LOG_INFO, "ws establish run...................................................\n");
+        reopenWebSocketSession();
     }
 }

@@ -12,6 +12,7 @@
 //   {"cmd":"answer","action":A[,"result":{...}|"noReply":true]}   (neither: back to the default)
 //   {"cmd":"idTag","idTag":X[,"status":S|"noReply":true]}          (Authorize and transactions)
 //   {"cmd":"raw","message":TEXT[,"identity":ID]}
+//   {"cmd":"fragments","message":TEXT,"pieces":N[,"identity":ID]}  (one text message in N WebSocket fragments)
 //   {"cmd":"close"[,"identity":ID]}
 // A "seq" number in a command comes back in its commandDone (answer, idTag,
 // raw, close), commandResult or commandError record.
@@ -90,6 +91,14 @@ async function runCommand(command, clients, answers, recorder) {
     case 'raw':
         client.sendRaw(command.message);
         return done();
+    case 'fragments': {
+        const text = String(command.message);
+        const pieces = Math.max(1, Number(command.pieces) || 2);
+        const size = Math.ceil(text.length / pieces);
+        for (let i = 0; i < pieces; i++)
+            client._ws.send(text.slice(i * size, (i + 1) * size), { fin: i === pieces - 1 });
+        return done();
+    }
     case 'close':
         await client.close({ code: 1000 });
         return done();

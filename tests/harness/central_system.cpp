@@ -161,6 +161,11 @@ void CentralSystem::noAnswerForIdTag(const std::string &idTag)
 
 void CentralSystem::sendRaw(const std::string &message) { command({{"cmd", "raw"}, {"message", message}}); }
 
+void CentralSystem::sendFragments(const std::string &message, int pieces)
+{
+    command({{"cmd", "fragments"}, {"message", message}, {"pieces", pieces}});
+}
+
 void CentralSystem::closeConnection() { command({{"cmd", "close"}}); }
 
 }  // namespace harness

@@ -60,6 +60,8 @@ public:
     void setIdTagStatus(const std::string &idTag, const std::string &status);
     void noAnswerForIdTag(const std::string &idTag);
     void sendRaw(const std::string &message);
+    // The message as one text message in that many WebSocket fragments.
+    void sendFragments(const std::string &message, int pieces);
     void closeConnection();
 
     const ChildProcess &process() const { return process_; }

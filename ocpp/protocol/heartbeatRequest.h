@@ -1,0 +1,4 @@
+#pragma once
+
+// Queues a Heartbeat CALL with an empty payload.
+void heartbeatRequest();

@@ -1,0 +1,108 @@
+// Figures of the idle link (not a test): resident memory of ocpp after boot,
+// its CPU time over a minute of heartbeats, and the round trip of a request
+// the station answers at once through its outgoing queue (the 100 ms drain
+// sets the floor). Run through bench-link, inside the sandbox.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+#include "central_system.h"
+#include "child_process.h"
+#include "fixtures.h"
+#include "station_agent.h"
+#include "station_files.h"
+
+using namespace std::chrono;
+using namespace std::chrono_literals;
+
+namespace {
+
+long residentKilobytes(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+// User and system time of the process in milliseconds.
+long cpuMilliseconds(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long utime = 0, stime = 0;
+    for (int i = 3; fields >> field; i++) {
+        if (i == 14)
+            utime = std::atol(field.c_str());
+        if (i == 15) {
+            stime = std::atol(field.c_str());
+            break;
+        }
+    }
+    return (utime + stime) * 1000 / sysconf(_SC_CLK_TCK);
+}
+
+size_t heartbeats(const harness::CentralSystem &central)
+{
+    auto records = central.records();
+    return std::count_if(records.begin(), records.end(), [](const auto &record) {
+        return record.value("event", "") == "call" && record.value("method", "") == "Heartbeat";
+    });
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    int idleSeconds = argc > 1 ? std::atoi(argv[1]) : 60;
+    int roundTrips = argc > 2 ? std::atoi(argv[2]) : 30;
+
+    harness::CentralSystem central;
+    harness::CentralSystem::Options options;
+    options.heartbeatInterval = 10;
+    central.start(options);
+    fixtures::writeAll({{fixtures::Db::Webconfig, "authorizationMode", "mode", "ocppList"},
+                        {fixtures::Db::Webconfig, "ocppSettings", "centralSystemAddress", central.url() + "/ocpp"},
+                        {fixtures::Db::Webconfig, "ocppSettings", "chargePointId", "NQX36-BENCH"}});
+    standins::StationAgent agent;
+    agent.start();
+    harness::ChildProcess ocpp;
+    ocpp.start({harness::binaryPath("ocpp/ocpp")});
+    if (!central.waitForCall("BootNotification", 60s)) {
+        fprintf(stderr, "no BootNotification\n");
+        return 1;
+    }
+    std::this_thread::sleep_for(3s);
+    printf("resident memory after boot: %ld kB\n", residentKilobytes(ocpp.pid()));
+
+    long cpuBefore = cpuMilliseconds(ocpp.pid());
+    size_t heartbeatsBefore = heartbeats(central);
+    std::this_thread::sleep_for(seconds(idleSeconds));
+    printf("CPU time over %d s idle: %ld ms (%zu heartbeats)\n", idleSeconds, cpuMilliseconds(ocpp.pid()) - cpuBefore,
+           heartbeats(central) - heartbeatsBefore);
+
+    std::vector<double> milliseconds;
+    for (int i = 0; i < roundTrips; i++) {
+        std::string tag = "trip" + std::to_string(i);
+        auto sent = steady_clock::now();
+        central.call("DataTransfer", {{"vendorId", "bench"}}, tag);
+        auto answered = central.waitFor([&](const auto &record) { return record.value("tag", "") == tag; }, 5s);
+        if (answered)
+            milliseconds.push_back(duration<double, std::milli>(steady_clock::now() - sent).count());
+    }
+    std::sort(milliseconds.begin(), milliseconds.end());
+    if (!milliseconds.empty())
+        printf("request to answer at the central system (%zu trips, 20 ms polling): min %.0f ms, median %.0f ms, "
+               "max %.0f ms\n",
+               milliseconds.size(), milliseconds.front(), milliseconds[milliseconds.size() / 2], milliseconds.back());
+    ocpp.stop();
+    return 0;
+}
