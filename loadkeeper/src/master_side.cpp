@@ -13,7 +13,6 @@
 #include "working_parameter_restore.h"
 
 uint8_t master_config_status = 0;
-uint8_t first = 0;
 std::unique_ptr<tcp_server_socket> master_listener;
 std::atomic<EvcsMasterNode *> master_node{nullptr};
 
@@ -77,7 +76,6 @@ EvcsMasterNode *create_master_side(uint16_t port) {
     // previous run's rows before they are read.
     std::lock_guard<std::mutex> guard(node->getLock());
     get_previous_working_parameters_function();
-    first = 1;
   }
   master_listener->setMasterNode(node);
   master_node.store(node);
