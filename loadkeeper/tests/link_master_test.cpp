@@ -7,6 +7,7 @@
 #include "critical_section.h"
 #include "link_master.h"
 #include "link_peer.h"
+#include "master_tables.h"
 #include "station_config.h"
 #include "working_parameters.h"
 
@@ -210,6 +211,48 @@ TEST_F(MasterLinkTest, PeersOffTheSubnetAreRefused) {
   std::vector<uint8_t> message;
   EXPECT_FALSE(refused.receive(EVCS_MASTER_POLLING_ACK_TASK_CODE, message, std::chrono::milliseconds(500)));
   EXPECT_EQ(records(), 0u);
+}
+
+TEST_F(MasterLinkTest, GroupSettingsGoToLinkedStationsOnly) {
+  std::unique_ptr<LinkPeer> station = connectStation();
+  station->send(build_link_header_message(EVCS_MASTER_POLLING_ACK_TASK_CODE, kMasterId, kSlaveA));
+  ASSERT_TRUE(eventually([&] {
+    std::lock_guard<std::mutex> guard(node->getLock());
+    return node->getSlaveNbrList()[0]->getEvcsSlaveNbrId() == kSlaveA;
+  }));
+  {
+    std::lock_guard<std::mutex> guard(master_table_lock);
+    for (uint64_t serial : {uint64_t(555), kSlaveA}) {
+      SlaveConfigParametersRow &row = slave_config_parameters_response_file[place_slave_config_row(serial)];
+      row.serial_number = serial;
+      row.offline_charging_current = 10;
+      row.phase_connection_sequence[0] = 2;
+      row.vip = 1;
+    }
+  }
+  slave_group_config_update_needed = 1;
+  tick(); // 555 has no record: logged, and station A still gets its settings
+  std::vector<uint8_t> message;
+  ASSERT_TRUE(station->receive(EVCS_SLAVE_CONFIG_PARAMETERS_RESPONSE_TASK_CODE, message));
+  evcs_dlbm_message_header_s header;
+  slave_config_parameter_response_s settings;
+  ASSERT_TRUE(parse_link_header(message.data(), message.size(), header));
+  ASSERT_TRUE(parse_link_station_parameters_message(message.data(), message.size(), settings));
+  EXPECT_EQ(header.destination_id, kMasterId) << "group settings carry the master's id at offset 8";
+  EXPECT_EQ(header.source_id, kSlaveA);
+  EXPECT_EQ(settings.offline_charging_current, 10);
+  EXPECT_EQ(settings.phase_connection_sequence[0], 2);
+  EXPECT_EQ(settings.vip, 1);
+  EXPECT_EQ(slave_group_config_update_needed, 0);
+}
+
+TEST_F(MasterLinkTest, AThirtyFirstStationIsTurnedAway) {
+  std::vector<std::unique_ptr<LinkPeer>> stations;
+  for (int i = 0; i < tcp_server_socket::kClientSlots; ++i) stations.push_back(connectStation());
+  LinkPeer extra(LinkPeer::connectTo(listener->getPort()));
+  std::vector<uint8_t> message;
+  EXPECT_FALSE(extra.receive(EVCS_MASTER_POLLING_ACK_TASK_CODE, message, std::chrono::milliseconds(500)));
+  EXPECT_EQ(records(), static_cast<size_t>(tcp_server_socket::kClientSlots));
 }
 
 } // namespace
