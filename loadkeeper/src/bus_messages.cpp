@@ -47,14 +47,14 @@ void post(int key, uint8_t id, const void *payload, size_t length, bool dont_wai
     logStandard(LOG_COLOUR_ERR, LOG_ERR, "message %d to queue %d lost\n", id, key);
 }
 
-// The station's effective minimum, or the master's allowance when it is larger.
+// The station's effective minimum until its own parameters are taken, then the
+// master's allowance as it stands: 0 A is a pause that lets the others fit.
 uint32_t own_available_current() {
-  const uint32_t minimum = slave_config_file.getEffectiveMin();
   if (slave_config_status == 0) {
     logStandard(LOG_COLOUR_NOTICE, LOG_NOTICE, "first instant current\n");
-    return minimum;
+    return slave_config_file.getEffectiveMin();
   }
-  return std::max<uint32_t>(minimum, slave_ev_available_current);
+  return slave_ev_available_current;
 }
 } // namespace
 

@@ -1,19 +1,7 @@
 #pragma once
 #include <cstdint>
 
-// The record of a linked station as far as the queue needs it: the station's
-// minimum current is the minimum of each of its vehicles.
-class EvcsSlaveNbrNode {
-public:
-  void setEvcsSlaveNbrId(const uint64_t &value) { evcs_slave_nbr_id = value; }
-  uint64_t getEvcsSlaveNbrId() const { return evcs_slave_nbr_id; }
-  void setMinimumCurrent(const uint16_t &value) { minimum_current = value; }
-  uint16_t getMinimumCurrent() const { return minimum_current; }
-
-private:
-  uint64_t evcs_slave_nbr_id = 0;
-  uint16_t minimum_current = 0;
-};
+#include "slave_nbr_node.h"
 
 // One vehicle: in the master's service queue, or a station's own vehicle.
 class EvcsEvNode {

@@ -1,13 +1,17 @@
 #include "procs.h"
 
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include "bus_link.h"
 #include "bus_messages.h"
+#include "discovery.h"
+#include "link_slave.h"
 #include "logging.h"
+#include "master_side.h"
 #include "proc_queue.h"
 #include "station_config.h"
 #include "station_files.h"
@@ -22,6 +26,13 @@ LBClientProc *LBClientProcPtr = nullptr;
 
 namespace {
 void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// A queued record, copied out of the payload bytes.
+template <typename Record> Record payload_record(const unsigned char *payload) {
+  Record record;
+  std::memcpy(&record, payload, sizeof(record));
+  return record;
+}
 } // namespace
 
 Proc::~Proc() {
@@ -134,11 +145,14 @@ void MaiProc::maintenance_timer_service_function(const unsigned char *) {
 void AutoIntProc::init() {
   beginInit();
   addTask(0, &AutoIntProc::autoint_timer_service_function);
+  addTask(1, &AutoIntProc::addNeighbor);
+  addTask(2, &AutoIntProc::deleteNeighbor);
 }
 
 void AutoIntProc::exec() {
   beginExec();
   sleep_ms(500);
+  auto_integration_manager_function();
 }
 
 void AutoIntProc::messageExec() {
@@ -148,12 +162,17 @@ void AutoIntProc::messageExec() {
 
 void AutoIntProc::autoint_timer_service_function(const unsigned char *) { ++tick_counter; }
 
+void AutoIntProc::addNeighbor(const unsigned char *payload) { ::addNeighbor(payload); }
+
+void AutoIntProc::deleteNeighbor(const unsigned char *payload) { ::deleteNeighbor(payload); }
+
 // LBServerProc: the master side.
 LBServerProc::LBServerProc() : Proc(3, "LBServerProc") { config_file = MasterConfigFile(); }
 
 void LBServerProc::init() {
   beginInit();
   addTask(0, &LBServerProc::lbserver_timer_service_function);
+  addTask(1, &LBServerProc::EvcsConfigUpdate);
 }
 
 void LBServerProc::exec() {
@@ -164,11 +183,19 @@ void LBServerProc::exec() {
 void LBServerProc::messageExec() {
   logStandard(LOG_COLOUR_NOTICE, LOG_NOTICE, "LBServerProc messageExec\n");
   evcs_working_parameters_init();
+  listener_thread = std::thread(tcp_server_exec);
   announceMessageThread();
   serveQueue();
 }
 
-void LBServerProc::lbserver_timer_service_function(const unsigned char *) { ++tick_counter; }
+void LBServerProc::lbserver_timer_service_function(const unsigned char *) {
+  ++tick_counter;
+  lbserver_tick(tick_counter);
+}
+
+void LBServerProc::EvcsConfigUpdate(const unsigned char *payload) {
+  ::EvcsConfigUpdate(payload_record<DlmConfigInfoPost>(payload));
+}
 
 // LBClientProc: this station's own charge point towards the master.
 LBClientProc::LBClientProc() : Proc(4, "LBClientProc") { slave_config_file = SlaveConfigFile(); }
@@ -176,6 +203,10 @@ LBClientProc::LBClientProc() : Proc(4, "LBClientProc") { slave_config_file = Sla
 void LBClientProc::init() {
   beginInit();
   addTask(0, &LBClientProc::lbclient_timer_service_function);
+  addTask(1, &LBClientProc::EvcsSlaveConfigUpdate);
+  addTask(2, &LBClientProc::SlaveCurrentValueConfigUpdate);
+  addTask(3, &LBClientProc::EvcsSlaveChargePointStatusUpdate);
+  addTask(4, &LBClientProc::EvcsSlaveAlarmDetermination);
 }
 
 void LBClientProc::exec() {
@@ -185,11 +216,31 @@ void LBClientProc::exec() {
 
 void LBClientProc::messageExec() {
   logStandard(LOG_COLOUR_NOTICE, LOG_NOTICE, "LBClientProc messageExec\n");
+  connector_thread = std::thread(tcp_client_exec);
   announceMessageThread();
   serveQueue();
 }
 
-void LBClientProc::lbclient_timer_service_function(const unsigned char *) { ++tick_counter; }
+void LBClientProc::lbclient_timer_service_function(const unsigned char *) {
+  ++tick_counter;
+  lbclient_node_tick();
+}
+
+void LBClientProc::EvcsSlaveConfigUpdate(const unsigned char *payload) {
+  ::EvcsSlaveConfigUpdate(payload_record<DlmSlaveConfigInfoPost>(payload));
+}
+
+void LBClientProc::SlaveCurrentValueConfigUpdate(const unsigned char *payload) {
+  ::SlaveCurrentValueConfigUpdate(payload_record<DlmCurrentValueConfigInfoPost>(payload));
+}
+
+void LBClientProc::EvcsSlaveChargePointStatusUpdate(const unsigned char *payload) {
+  ::EvcsSlaveChargePointStatusUpdate(payload[0]);
+}
+
+void LBClientProc::EvcsSlaveAlarmDetermination(const unsigned char *payload) {
+  ::EvcsSlaveAlarmDetermination(payload_record<DlmAlarmInfo>(payload));
+}
 
 void create_procs() {
   logStandard(LOG_COLOUR_INFO, LOG_INFO, "Processes creating..\n");

@@ -75,6 +75,8 @@ public:
   void messageExec() override;
   void init() override;
   void autoint_timer_service_function(const unsigned char *payload);
+  void addNeighbor(const unsigned char *payload);
+  void deleteNeighbor(const unsigned char *payload);
 };
 
 class LBServerProc : public Proc {
@@ -84,6 +86,10 @@ public:
   void messageExec() override;
   void init() override;
   void lbserver_timer_service_function(const unsigned char *payload);
+  void EvcsConfigUpdate(const unsigned char *payload);
+
+private:
+  std::thread listener_thread;
 };
 
 class LBClientProc : public Proc {
@@ -93,6 +99,13 @@ public:
   void messageExec() override;
   void init() override;
   void lbclient_timer_service_function(const unsigned char *payload);
+  void EvcsSlaveConfigUpdate(const unsigned char *payload);
+  void SlaveCurrentValueConfigUpdate(const unsigned char *payload);
+  void EvcsSlaveChargePointStatusUpdate(const unsigned char *payload);
+  void EvcsSlaveAlarmDetermination(const unsigned char *payload);
+
+private:
+  std::thread connector_thread;
 };
 
 extern OAMProc *OamProcPtr;

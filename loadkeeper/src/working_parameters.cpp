@@ -14,18 +14,26 @@ WorkingParameterFile working_parameter_file("/var/lib/holmak/device_working_para
 
 void evcs_working_parameters_init() { std::memset(&evcs_working_parameters, 0, sizeof(evcs_working_parameters)); }
 
-namespace {
-const char *const kCurrentNames[4] = {"instant_charge_current", "instant_available_current", "instant_min_current",
-                                      "instant_max_current"};
-
-// Opens the file for reading, creating it empty when missing.
-bool ensure_file(const std::string &path) {
+bool ensure_working_file(const std::string &path) {
   std::ifstream probe(path);
   if (probe.is_open())
     return true;
   std::ofstream create(path);
   return create.is_open();
 }
+
+bool write_working_file(const std::string &path, const Json::Value &root) {
+  std::ofstream out(path, std::ios::trunc);
+  if (!out.is_open())
+    return false;
+  out << root.toStyledString();
+  out.flush();
+  return out.good();
+}
+
+namespace {
+const char *const kCurrentNames[4] = {"instant_charge_current", "instant_available_current", "instant_min_current",
+                                      "instant_max_current"};
 
 // The file's document; an empty object when it holds no valid JSON.
 Json::Value read_root(const std::string &path) {
@@ -38,15 +46,6 @@ Json::Value read_root(const std::string &path) {
     return Json::Value(Json::objectValue);
   }
   return root;
-}
-
-bool write_root(const std::string &path, const Json::Value &root) {
-  std::ofstream out(path, std::ios::trunc);
-  if (!out.is_open())
-    return false;
-  out << root.toStyledString();
-  out.flush();
-  return out.good();
 }
 
 Json::Value row_of(const EvcsEvNode &ev, uint8_t vip, int32_t vehicle_row, int64_t now) {
@@ -91,7 +90,7 @@ int32_t vehicle_row_of(const Json::Value &row) {
 void WorkingParameterFile::writeRow(const EvcsEvNode &ev, uint8_t vip, int32_t vehicle_row, int64_t now,
                                     EvcsWorkingParameters &restored) {
   CriticalSectionGuard guard(file_write_cs_elem_ptr);
-  const bool opened = ensure_file(path);
+  const bool opened = ensure_working_file(path);
   logStandard(LOG_COLOUR_INFO, LOG_INFO, "slave_parameters_config_write_file start ev id = %llx\n",
               static_cast<unsigned long long>(ev.getEvId()));
   if (!opened) {
@@ -119,7 +118,7 @@ void WorkingParameterFile::writeRow(const EvcsEvNode &ev, uint8_t vip, int32_t v
     ++num_of_entry;
   root["num_of_entry"] = num_of_entry;
   logStandard(LOG_COLOUR_INFO, LOG_INFO, "num_of_entry arttırıldı num_of_entry = %d\n", num_of_entry);
-  if (!write_root(path, root)) {
+  if (!write_working_file(path, root)) {
     logStandard(LOG_COLOUR_ERR, LOG_ERR, "config_file_not_open output\n");
     return;
   }
@@ -128,7 +127,7 @@ void WorkingParameterFile::writeRow(const EvcsEvNode &ev, uint8_t vip, int32_t v
 
 void WorkingParameterFile::deleteRow(const EvcsEvNode &ev) {
   CriticalSectionGuard guard(file_write_cs_elem_ptr);
-  const bool opened = ensure_file(path);
+  const bool opened = ensure_working_file(path);
   logStandard(LOG_COLOUR_INFO, LOG_INFO, "slave_parameters_config_delete_file start ev id = %llx\n",
               static_cast<unsigned long long>(ev.getEvId()));
   if (!opened) {
@@ -172,7 +171,7 @@ void WorkingParameterFile::deleteRow(const EvcsEvNode &ev) {
     new_root["timestamp"] = old_root["timestamp"];
   new_root["num_of_entry"] = num_of_entry;
   logStandard(LOG_COLOUR_INFO, LOG_INFO, "num_of_entry azaldi num_of_entry = %d\n", num_of_entry);
-  if (!write_root(path, new_root)) {
+  if (!write_working_file(path, new_root)) {
     logStandard(LOG_COLOUR_ERR, LOG_ERR, "config_file_not_open\n");
     return;
   }

@@ -58,3 +58,11 @@ private:
 };
 
 extern WorkingParameterFile working_parameter_file;
+
+namespace Json {
+class Value;
+}
+// True when the file can be opened for reading; a missing file is created empty.
+bool ensure_working_file(const std::string &path);
+// Replaces the file's content with the document (indented form) and a newline.
+bool write_working_file(const std::string &path, const Json::Value &root);
