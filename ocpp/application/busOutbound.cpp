@@ -1,6 +1,7 @@
 #include "busOutbound.h"
 
 #include "busSockets.h"
+#include "configStore.h"
 #include "debugPrint.h"
 #include "jsonWriter.h"
 #include "logging.h"
@@ -229,15 +230,40 @@ static void takeAuthorizationIdTag(int argument, BusMessageValues &values)
     }
 }
 
+static std::string freeModeIdTagText()
+{
+    std::lock_guard<std::recursive_mutex> guard(configStoreLock());
+    return configValues.freeModeIdTag;
+}
+
+static void copyDimming(BusMessageValues &values, ConfigKey level, ConfigKey sunrise, ConfigKey sunset)
+{
+    copyText(values.dimmingLevel, configText(level).c_str());
+    copyText(values.dimmingSunrise, configText(sunrise).c_str());
+    copyText(values.dimmingSunset, configText(sunset).c_str());
+}
+
 // Updates the state a message changes; false when nothing is to be sent.
 static bool prepareMessage(int kind, int argument, BusMessageValues &values)
 {
     switch (kind) {
     case BUS_UNLOCK_CONNECTOR: case BUS_FREE_MODE: case BUS_FREE_MODE_RFID: case BUS_AGENT_COMMAND: {
+        if (kind == BUS_FREE_MODE_RFID)
+            copyText(values.freeModeRfid, freeModeIdTagText().c_str());
         std::lock_guard<std::mutex> guard(stateLock);
         transactionState.authorize_flag = 0;
         return true;
     }
+    case BUS_DISPLAY_LANGUAGE:
+        copyText(values.displayLanguage, configText(ConfigKey::DisplayLanguage).c_str());
+        return true;
+    case BUS_BACKLIGHT_SETTINGS:
+        copyDimming(values, ConfigKey::DisplayBacklightLevel, ConfigKey::DisplayBacklightSunrise,
+                    ConfigKey::DisplayBacklightSunset);
+        return true;
+    case BUS_LED_SETTINGS:
+        copyDimming(values, ConfigKey::LedDimmingLevel, ConfigKey::LedDimmingSunrise, ConfigKey::LedDimmingSunset);
+        return true;
     case BUS_BOARD_VERSION_REQUEST:
         bootHeartbeatState.responseReceived[RESPONSE_BOARD_VERSION] = 0;
         return true;

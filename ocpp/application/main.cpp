@@ -1,5 +1,6 @@
 #include "availabilityFile.h"
 #include "busOutbound.h"
+#include "centralSystemDispatcher.h"
 #include "configLoader.h"
 #include "configStartup.h"
 #include "connectionWatch.h"
@@ -65,6 +66,7 @@ int main()
     waitForChargeStationRow();
     sendStartupCommands();
     readGeneralSettings(1);
+    registerCentralSystemDispatcher();
     startWebSocketSessionThread();
     readCurrentLimit();
     watchConnection();

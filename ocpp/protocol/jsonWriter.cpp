@@ -210,6 +210,12 @@ void jwAddArrayObject()
     pushLevel(JW_OBJECT);
 }
 
+void jwAddArrayString(const char *value)
+{
+    if (beginEntry(JW_ARRAY, JWRITE_NOT_ARRAY) && writer.errorCode == JWRITE_OK)
+        putQuoted(value);
+}
+
 int jwEndContainer()
 {
     if (writer.errorCode != JWRITE_OK)

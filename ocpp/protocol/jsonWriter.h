@@ -44,6 +44,7 @@ void jwAddBool(const char *key, int value);
 void jwAddObject(const char *key);
 void jwAddArray(const char *key);
 void jwAddArrayObject();
+void jwAddArrayString(const char *value);
 int jwEndContainer();
 int jwClose();
 const char *jwErrorText(int code);

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+#include "centralSystemDispatcher.h"
+#include "configKeyTable.h"
+#include "configLoader.h"
+#include "configStore.h"
+#include "ocppJFrameParser.h"
+#include "queuedFrames.h"
+#include "records.h"
+#include "senderRingBuffer.h"
+#include "testStation.h"
+#include "testSupport.h"
+
+namespace {
+
+class CentralSystemRequests : public StationTree {
+protected:
+    void SetUp() override
+    {
+        StationTree::SetUp();
+        resetRecords(1);
+        installFakeSeams();
+        captureRoutingFrames();
+        initializeSenderRingBuffer();
+        createWebconfigDb();
+        ASSERT_EQ(readOcppConfigurations(1), 0);
+        std::lock_guard<std::recursive_mutex> guard(configStoreLock());
+        configValues.connectionUrl = "ws://127.0.0.1:9000/ocpp/CP1";
+    }
+    // Dispatches one CALL as the frame parser hands it on.
+    int dispatch(const std::string &action, const std::string &request, const char *uniqueId = "req-7")
+    {
+        std::string payload = action + "\"," + request;
+        return dispatchCentralSystemCall(("\"" + action + "\"").c_str(), payload.c_str(), uniqueId);
+    }
+    // The one answer queued, as JSON; null when none or several.
+    nlohmann::json answer()
+    {
+        std::vector<std::string> frames = takeQueuedFrames();
+        EXPECT_EQ(frames.size(), 1u);
+        return frames.size() == 1 ? nlohmann::json::parse(frames[0]) : nlohmann::json();
+    }
+};
+
+}  // namespace
+
+TEST_F(CentralSystemRequests, ActionsAreDispatchedByTheirExactName)
+{
+    struct Case {
+        const char *action;
+        const char *request;
+        int result;
+        const char *frame;  // nullptr: nothing queued
+    } cases[] = {
+        {"DataTransfer", "{\"vendorId\":\"other\",\"data\":\"x\"}", CALL_HANDLED, "[3,\"req-7\",{\"status\":\"Rejected\"}]"},
+        {"GetConfiguration", "{\"key\":[\"HeartbeatInterval\"]}", CALL_HANDLED,
+         "[3,\"req-7\",{\"configurationKey\":[{\"key\":\"HeartbeatInterval\",\"readonly\":false,\"value\":\"60\"}]}]"},
+        {"getconfiguration", "{}", CALL_UNKNOWN_ACTION, nullptr},
+        {"Reset", "{\"type\":\"Soft\"}", CALL_UNKNOWN_ACTION, nullptr},
+        {"ChangeConfiguration", "{\"key\":\"HeartbeatInterval\"}", CALL_MALFORMED, nullptr},
+        {"GetConfiguration", "{\"key\":\"HeartbeatInterval\"}", CALL_MALFORMED, nullptr},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(dispatch(c.action, c.request), c.result) << c.action << c.request;
+        std::vector<std::string> frames = takeQueuedFrames();
+        if (c.frame) {
+            EXPECT_EQ(frames, std::vector<std::string>({c.frame})) << c.action;
+        } else {
+            EXPECT_TRUE(frames.empty()) << c.action << c.request;
+        }
+    }
+}
+
+TEST_F(CentralSystemRequests, ParserAnswersWhatNoHandlerTakes)
+{
+    registerCentralSystemDispatcher();
+    parseOcppJFrame("[2,\"u-9\",\"Reset\",{\"type\":\"Hard\"}]");
+    std::vector<std::string> frames = takeQueuedFrames();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_NE(frames[0].find("\"NotImplemented\""), std::string::npos) << frames[0];
+    parseOcppJFrame("[2,\"u-10\",\"ChangeConfiguration\",{\"key\":\"ResetRetries\",\"value\":\"5\"}]");
+    frames = takeQueuedFrames();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(frames[0])[2]["status"], "Accepted");
+    EXPECT_EQ(configText(ConfigKey::ResetRetries), "5");
+    setCentralSystemCallDispatcher(nullptr);
+}
+
+TEST_F(CentralSystemRequests, NamedKeysAreReportedWithTheUnknownOnes)
+{
+    setConfigText(ConfigKey::AuthorizationKey, "secret");
+    setConfigText(ConfigKey::StopTxnSampledData, "Voltage");
+    setConfigText(ConfigKey::StopTxnSampledDataMaxLength, "5");
+    struct Case {
+        const char *keys;
+        const char *configurationKey;  // the expected array
+        const char *unknownKey;        // nullptr: no such member
+    } cases[] = {
+        {"[\"ConnectionTimeOut\",\"HeartbeatInterval\"]",
+         R"([{"key":"ConnectionTimeOut","readonly":false,"value":"30"},{"key":"HeartbeatInterval","readonly":false,"value":"60"}])",
+         nullptr},
+        {"[\"heartbeatinterval\",\"HEARTBEATINTERVAL\"]", R"([{"key":"HeartbeatInterval","readonly":false,"value":"60"}])",
+         nullptr},
+        {"[\"Heartbeat\"]", "[]", R"(["Heartbeat"])"},
+        {"[\"StopTxnSampledData\",\"StopTxnSampledDataMaxLength\"]",
+         R"([{"key":"StopTxnSampledData","readonly":false,"value":"Voltage"},{"key":"StopTxnSampledDataMaxLength","readonly":true,"value":"5"}])",
+         nullptr},
+        {"[\"AuthorizationKey\"]", R"([{"key":"AuthorizationKey","readonly":false,"value":""}])", nullptr},
+        {"[\"TemporarySwitchoverTime\",\"NoSuchKey\"]", "[]", R"(["TemporarySwitchoverTime","NoSuchKey"])"},
+        {"[\"ConnectionURL\"]", R"([{"key":"ConnectionURL","readonly":false,"value":"ws://127.0.0.1:9000/ocpp/CP1"}])",
+         nullptr},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(dispatch("GetConfiguration", std::string("{\"key\":") + c.keys + "}"), CALL_HANDLED) << c.keys;
+        nlohmann::json got = answer();
+        ASSERT_TRUE(got.is_array()) << c.keys;
+        EXPECT_EQ(got[1], "req-7");
+        EXPECT_EQ(got[2]["configurationKey"], nlohmann::json::parse(c.configurationKey)) << c.keys;
+        if (c.unknownKey) {
+            EXPECT_EQ(got[2]["unknownKey"], nlohmann::json::parse(c.unknownKey)) << c.keys;
+        } else {
+            EXPECT_FALSE(got[2].contains("unknownKey")) << c.keys;
+        }
+    }
+}
+
+TEST_F(CentralSystemRequests, EveryKeyInTableOrder)
+{
+    for (const char *request : {"{}", "{\"key\":[]}", "{\"key\":null}"}) {
+        EXPECT_EQ(dispatch("GetConfiguration", request), CALL_HANDLED) << request;
+        std::vector<std::string> frames = takeQueuedFrames();
+        ASSERT_EQ(frames.size(), 1u) << request;
+        EXPECT_NE(frames[0].find("\n"), std::string::npos) << "pretty form";
+        nlohmann::json keys = nlohmann::json::parse(frames[0])[2]["configurationKey"];
+        ASSERT_EQ(keys.size(), static_cast<size_t>(configurationKeyCount)) << request;
+        for (int i = 0; i < configurationKeyCount; i++) {
+            EXPECT_EQ(keys[i]["key"], configurationKeyTable[i].name);
+            EXPECT_EQ(keys[i]["readonly"], configurationKeyTable[i].readonly);
+            EXPECT_TRUE(keys[i]["value"].is_string());
+        }
+    }
+}
+
+TEST_F(CentralSystemRequests, LongValuesStillFitOneAnswer)
+{
+    {
+        std::lock_guard<std::recursive_mutex> guard(configStoreLock());
+        configValues.connectionUrl = "ws://" + std::string(1000, 'h') + "/CP1";
+    }
+    std::string list = "Energy.Active.Import.Register,Voltage,Current.Import,Current.Offered,Power.Offered";
+    list += "," + list + "," + list;
+    setConfigText(ConfigKey::MeterValuesSampledData, list);
+    setConfigText(ConfigKey::StopTxnSampledData, list);
+    EXPECT_EQ(dispatch("GetConfiguration", "{}"), CALL_HANDLED);
+    std::vector<std::string> frames = takeQueuedFrames();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_LE(frames[0].size(), static_cast<size_t>(OUTGOING_FRAME_MAX));
+    nlohmann::json keys = nlohmann::json::parse(frames[0])[2]["configurationKey"];
+    ASSERT_EQ(keys.size(), static_cast<size_t>(configurationKeyCount));
+    EXPECT_EQ(keys[static_cast<int>(ConfigKey::ConnectionURL)]["value"].get<std::string>().size(), 500u);
+}
+
+TEST_F(CentralSystemRequests, RequestTooLargeToReadIsMalformed)
+{
+    std::string keys;
+    for (int i = 0; i < 130; i++)
+        keys += std::string(keys.empty() ? "" : ",") + "\"HeartbeatInterval\"";
+    EXPECT_EQ(dispatch("GetConfiguration", "{\"key\":[" + keys + "]}"), CALL_MALFORMED);
+    EXPECT_TRUE(takeQueuedFrames().empty());
+}

@@ -1,0 +1,62 @@
+#include "configurationRequests.h"
+
+#include <strings.h>
+
+#include <cstdio>
+
+#include "configChange.h"
+#include "configLookup.h"
+#include "configStore.h"
+#include "getConfigurationResponse.h"
+#include "logging.h"
+#include "ocppJFrameParser.h"
+#include "requestMembers.h"
+
+int changeConfigurationRequest(const char *payload, const char *uniqueId)
+{
+    printf("--> JSON PARSER <--\n");
+    logStandard(LOG_COLOUR_INFO, LOG_INFO, "Change Configuration Message Received :\n");
+    RequestTokens request;
+    std::string key;
+    std::string value;
+    if (!tokenizeRequest(payload, request) || !requestMemberText(request, "key", key) ||
+        !requestMemberText(request, "value", value)) {
+        logStandard(LOG_COLOUR_ERR, LOG_ERR, "ChangeConfiguration without key and value\n");
+        return CALL_MALFORMED;
+    }
+    bool secret = strcasecmp(key.c_str(), "AuthorizationKey") == 0;
+    logStandard(LOG_COLOUR_INFO, LOG_INFO, "- key: %s\n", key.c_str());
+    logStandard(LOG_COLOUR_INFO, LOG_INFO, "- value: %s\n", secret ? "***" : value.c_str());
+    printf("ChangeConfig changed_key : %s\n", key.c_str());
+    {
+        std::lock_guard<std::recursive_mutex> guard(configStoreLock());
+        configValues.changeAnswerWanted = 1;
+        applicationChangeBUFFER(key, value, uniqueId);
+    }
+    return CALL_HANDLED;
+}
+
+int getConfigurationRequest(const char *payload, const char *uniqueId)
+{
+    printf("--> JSON PARSER <--\n");
+    logStandard(LOG_COLOUR_INFO, LOG_INFO, "Get Configuration Message Received :\n");
+    RequestTokens request;
+    if (!tokenizeRequest(payload, request))
+        return CALL_MALFORMED;
+    std::string keyText;
+    std::vector<std::string> names;
+    if (requestMemberText(request, "key", keyText) && keyText != "null" && keyText != "[null]") {
+        logStandard(LOG_COLOUR_INFO, LOG_INFO, "- key: %s\n", keyText.c_str());
+        if (!requestMemberStrings(request, "key", names)) {
+            logStandard(LOG_COLOUR_ERR, LOG_ERR, "GetConfiguration key is not a list\n");
+            return CALL_MALFORMED;
+        }
+    }
+    if (names.empty()) {
+        getDefaultConfigurationsResponse(uniqueId);
+        return CALL_HANDLED;
+    }
+    printf("GetConfig requested_key : %s\n", keyText.c_str());
+    applicationGetBUFFER(names, uniqueId);
+    return CALL_HANDLED;
+}
