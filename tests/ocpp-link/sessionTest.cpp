@@ -106,7 +106,9 @@ TEST_F(Session, UnhandledRequestIsAnsweredWithACallError)
     startStation({});
     ASSERT_TRUE(central.waitForCall("BootNotification", bootWait)) << logText();
     ASSERT_TRUE(waitForLog("BootStatus: 0", 10s));
-    central.call("DataTransfer", {{"vendorId", "holmak"}}, "unhandled");
+    // GetLog has no handler on this station.
+    central.call("GetLog", {{"logType", "DiagnosticsLog"}, {"requestId", 1}, {"log", {{"remoteLocation", "ftp://127.0.0.1/"}}}},
+                 "unhandled");
     auto answer = central.waitFor(
         [](const auto &record) { return record.value("tag", "") == "unhandled"; }, 10s);
     ASSERT_TRUE(answer) << logText();
