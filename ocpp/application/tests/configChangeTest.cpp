@@ -7,7 +7,7 @@
 #include "configChange.h"
 #include "configLoader.h"
 #include "configStore.h"
-#include "queuedFrames.h"
+#include "dispatchStation.h"
 #include "records.h"
 #include "senderRingBuffer.h"
 #include "stationPaths.h"
@@ -16,19 +16,8 @@
 
 namespace {
 
-class ConfigChange : public StationTree {
+class ConfigChange : public DispatchStation {
 protected:
-    void SetUp() override
-    {
-        StationTree::SetUp();
-        resetRecords(1);
-        installFakeSeams();
-        captureRoutingFrames();
-        initializeSenderRingBuffer();
-        createWebconfigDb();
-        ASSERT_EQ(readOcppConfigurations(1), 0);
-        takeRoutingFrames();
-    }
     // A ChangeConfiguration from the central system: the status it gets.
     std::string change(const std::string &key, const std::string &value)
     {

@@ -9,7 +9,7 @@
 #include "configLoader.h"
 #include "configStore.h"
 #include "ocppJFrameParser.h"
-#include "queuedFrames.h"
+#include "dispatchStation.h"
 #include "records.h"
 #include "senderRingBuffer.h"
 #include "testStation.h"
@@ -17,17 +17,11 @@
 
 namespace {
 
-class CentralSystemRequests : public StationTree {
+class CentralSystemRequests : public DispatchStation {
 protected:
     void SetUp() override
     {
-        StationTree::SetUp();
-        resetRecords(1);
-        installFakeSeams();
-        captureRoutingFrames();
-        initializeSenderRingBuffer();
-        createWebconfigDb();
-        ASSERT_EQ(readOcppConfigurations(1), 0);
+        DispatchStation::SetUp();
         std::lock_guard<std::recursive_mutex> guard(configStoreLock());
         configValues.connectionUrl = "ws://127.0.0.1:9000/ocpp/CP1";
     }
