@@ -5,6 +5,7 @@
 #include "connectionWatch.h"
 #include "currentLimitFile.h"
 #include "diagnosticsFiles.h"
+#include "heartbeatMeterTick.h"
 #include "logging.h"
 #include "messageSender.h"
 #include "ocppMode.h"
@@ -45,6 +46,7 @@ int main()
     }
     printStartupMessage(projectVersion.c_str());
     readConsoleParameters();
+    startHeartbeatMeterTickThread();
     startSupervisorThread();
     startMessageSenderThread();
     printf("5");
