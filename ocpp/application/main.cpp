@@ -6,6 +6,7 @@
 #include "connectionWatch.h"
 #include "currentLimitFile.h"
 #include "diagnosticsFiles.h"
+#include "heartbeatMeterTick.h"
 #include "logging.h"
 #include "messageSender.h"
 #include "ocppMode.h"
@@ -46,6 +47,7 @@ int main()
     }
     printStartupMessage(projectVersion.c_str());
     readConsoleParameters();
+    startHeartbeatMeterTickThread();
     startSupervisorThread();
     startMessageSenderThread();
     printf("5");

@@ -11,6 +11,7 @@ struct OfflineQueueState {
     std::atomic<int> cache_last_row_id{0};   // row id of the last frame stored
     std::atomic<int> cache_empty_flag{0};    // 1 once the replay passed the last row
     std::atomic<int> offlineTxnId{0};        // transaction id given to a replayed StartTransaction
+    std::atomic<int> replayedStartAwaitingAnswer{0};  // 1 from the replay of a StartTransaction until its answer
 };
 
 extern OfflineQueueState offlineQueueState;

@@ -5,6 +5,7 @@
 #include "records.h"
 #include "seams.h"
 #include "senderRingBuffer.h"
+#include "smartChargeLink.h"
 #include "webSocketLinkState.h"
 #include "webSocketSession.h"
 
@@ -69,8 +70,15 @@ void superviseAuthorizeResend()
 
 void supervisorStep()
 {
-    if (webSocketLinkState.ws_established)
+    superviseBootResend();
+    if (webSocketLinkState.ws_established) {
+        superviseBootRetry();
+        superviseWebSocketPing();
         superviseAuthorizeResend();
+        superviseHeartbeat();
+    } else {
+        clearHeartbeatTimer();
+    }
     bool startWaits;
     {
         std::lock_guard<std::mutex> hold(stateLock);
@@ -79,10 +87,15 @@ void supervisorStep()
     }
     if (startWaits)
         superviseChargeStart();
+    superviseDisconnection();
 }
 
 void supervisorTimer()
 {
+    {
+        std::lock_guard<std::mutex> hold(stateLock);
+        copyText(smartChargeState.diagnosticsStatus, "Idle");
+    }
     logStandard(LOG_COLOUR_INFO, LOG_INFO, "timer start\n");
     for (;;) {
         supervisorStep();
