@@ -234,9 +234,13 @@ ConfigChangeStatus applyRule(const ChangeRule &rule, const std::string &value, c
     ConfigKey key = static_cast<ConfigKey>(index);
     switch (rule.action) {
     case STORE:
-        return storeValue(rule, key, value, uniqueId);
+        if (index >= 0)
+            return storeValue(rule, key, value, uniqueId);
+        break;
     case STATION_SETTING:
-        return applyStationSetting(rule, key, value, uniqueId);
+        if (index >= 0)
+            return applyStationSetting(rule, key, value, uniqueId);
+        break;
     case REFUSED:
         return answerChange(uniqueId, CHANGE_REJECTED);
     case UNSUPPORTED:
