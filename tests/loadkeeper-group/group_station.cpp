@@ -18,18 +18,18 @@ int runCommand(const std::vector<std::string> &argv)
     return status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
 }
 
-GroupStation::GroupStation(const StationSpec &spec, int limitPerPhase) : spec_(spec), dir_("/tmp/group-" + spec.name)
+GroupStation::GroupStation(const StationSetup &setup, int limitPerPhase) : setup_(setup), dir_("/tmp/group-" + setup.name)
 {
     agent_ = std::make_unique<standins::StationAgent>("ipc://" + dir_ + "/var-lib/routing.ipc");
     agent_->updateState([&](standins::AgentState &state) {
         state.dlmSettings = {{"loadManagement", "Enabled"},
-                             {"cpRole", spec.master ? "Master" : "Slave"},
+                             {"cpRole", setup.master ? "Master" : "Slave"},
                              {"totalCurrentLimitPerPhase", limitPerPhase},
                              {"supplyType", "Static"},
                              {"loadManagementMode", "EquallyShared"}};
         state.dlmSlaveParameters = {
-            {"serialNumber", spec.serial},
-            {"numberOfPhases", spec.phases},
+            {"serialNumber", setup.serial},
+            {"numberOfPhases", setup.phases},
             {"SupportedCurrentMinMaxStepInfo", {{"1pmin", 6}, {"3pmin", 6}, {"max", 16}, {"step", 1}}},
             {"cpMode", "autoStart"}};
     });
@@ -48,32 +48,32 @@ void GroupStation::start(const std::string &bridge)
     agent_->start();
     std::vector<std::string> holder = {"unshare", "--ipc", "--mount"};
     if (!bridge.empty()) holder.push_back("--net");
-    holder.insert(holder.end(), {harness::sourcePath("tests/loadkeeper-group/station-node"), dir_, spec_.address});
+    holder.insert(holder.end(), {harness::sourcePath("tests/loadkeeper-group/station-node"), dir_, setup_.address});
     harness::ChildProcess::Options options;
-    options.outputFile = harness::recordsDirectory() + "/group-" + spec_.name + "-holder.out";
+    options.outputFile = harness::recordsDirectory() + "/group-" + setup_.name + "-holder.out";
     holder_.start(holder, options);
     if (!bridge.empty()) {
         if (!holder_.waitForOutput(std::regex("namespaces ready"), 10s))
-            throw std::runtime_error("station " + spec_.name + " has no namespaces: " + holder_.output());
-        const std::string veth = "veth-" + spec_.name;
+            throw std::runtime_error("station " + setup_.name + " has no namespaces: " + holder_.output());
+        const std::string veth = "veth-" + setup_.name;
         if (runCommand({"ip", "link", "add", veth, "type", "veth", "peer", "name", "eth0", "netns",
                         std::to_string(holder_.pid())}) != 0 ||
             runCommand({"ip", "link", "set", veth, "master", bridge, "up"}) != 0)
-            throw std::runtime_error("veth of station " + spec_.name + " not made");
+            throw std::runtime_error("veth of station " + setup_.name + " not made");
     }
     if (!holder_.waitForOutput(std::regex("station ready"), 10s))
-        throw std::runtime_error("station " + spec_.name + " not ready: " + holder_.output());
+        throw std::runtime_error("station " + setup_.name + " not ready: " + holder_.output());
 }
 
 void GroupStation::startLoadkeeper(const std::vector<std::string> &arguments)
 {
     std::vector<std::string> argv = {"nsenter", "--target", std::to_string(holder_.pid()), "--mount", "--ipc"};
-    if (spec_.address != "loopback") argv.push_back("--net");
+    if (setup_.address != "loopback") argv.push_back("--net");
     argv.push_back("--");
     argv.push_back(harness::binaryPath("loadkeeper/loadkeeper"));
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     harness::ChildProcess::Options options;
-    options.outputFile = harness::recordsDirectory() + "/group-" + spec_.name + "-loadkeeper.out";
+    options.outputFile = harness::recordsDirectory() + "/group-" + setup_.name + "-loadkeeper.out";
     loadkeeper_.start(argv, options);
 }
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-struct StationSpec {
+struct StationSetup {
     std::string name;     // "a": files under /tmp/group-a
     std::string address;  // "10.23.0.1/24", or "loopback" to share the test's loopback
     bool master = false;
@@ -27,7 +27,7 @@ int runCommand(const std::vector<std::string> &argv);
 
 class GroupStation {
 public:
-    GroupStation(const StationSpec &spec, int limitPerPhase);
+    GroupStation(const StationSetup &setup, int limitPerPhase);
     ~GroupStation();
 
     // Namespaces, station files and agent; with a bridge, the station's eth0
@@ -37,7 +37,7 @@ public:
     void stopLoadkeeper();
 
     standins::StationAgent &agent() { return *agent_; }
-    const StationSpec &spec() const { return spec_; }
+    const StationSetup &setup() const { return setup_; }
     std::string dayLog() const;
     size_t logLines() const;
     std::optional<std::string> waitForLog(const std::string &pattern, std::chrono::milliseconds timeout,
@@ -49,7 +49,7 @@ public:
     std::vector<std::pair<std::chrono::system_clock::time_point, int>> availableCurrents() const;
 
 private:
-    StationSpec spec_;
+    StationSetup setup_;
     std::string dir_;
     harness::ChildProcess holder_;
     harness::ChildProcess loadkeeper_;

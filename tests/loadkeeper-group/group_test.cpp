@@ -42,7 +42,7 @@ void expectTotalsWithinLimit(const std::vector<GroupStation *> &stations,
         std::string shares;
         for (size_t i = 0; i < latest.size(); ++i) {
             total += latest[i];
-            shares += " " + stations[i]->spec().name + "=" + std::to_string(latest[i]);
+            shares += " " + stations[i]->setup().name + "=" + std::to_string(latest[i]);
         }
         EXPECT_LE(total, kLimit * 1000) << "allowances" << shares;
     }
@@ -126,7 +126,7 @@ TEST(StationGroup, GroupFormsSharesTheSupplyDropsALostSlaveAndSurvivesItsMaster)
     std::vector<std::chrono::system_clock::time_point> linkedSince;
     for (size_t i = 0; i < all.size(); ++i) {
         const auto allowance = nextAllowance(*all[i], from[i], 20s);
-        ASSERT_TRUE(allowance) << "no allowance at station " << all[i]->spec().name;
+        ASSERT_TRUE(allowance) << "no allowance at station " << all[i]->setup().name;
         EXPECT_GE(currentOf(*allowance), 6000);
         linkedSince.push_back(allowance->time);
     }
