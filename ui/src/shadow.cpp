@@ -71,7 +71,9 @@ void Shadow::parseMeterValues(const QJsonArray &meterValue)
             metricsReceived = true;
         }
         if (powerSeen)
-            power = static_cast<double>(phasePower[0] + phasePower[1] + phasePower[2]);
+            // Summed as double: three readings near the 64-bit limit would overflow.
+            power = static_cast<double>(phasePower[0]) + static_cast<double>(phasePower[1]) +
+                    static_cast<double>(phasePower[2]);
     }
     emit metricsUpdateSignal();
 }

@@ -119,6 +119,14 @@ TEST_F(Model, MeterValuesUpdateOnlyWhatTheyCarry)
                                 .toArray());
     EXPECT_EQ(shadow.meterEnergy, 0);
     EXPECT_EQ(metrics.count(), 3);
+
+    // Readings at the 64-bit limit add up without wrapping.
+    shadow.parseMeterValues(json(R"({"m":[{"sampledValue":[
+        {"measurand":"Power.Active.Import","phase":"L1","value":"9223372036854775807"},
+        {"measurand":"Power.Active.Import","phase":"L2","value":"9223372036854775807"}]}]})")
+                                .value("m")
+                                .toArray());
+    EXPECT_GT(shadow.power, 1.8e19);
 }
 
 TEST_F(Model, MeterValuesWithoutEnergyDoNotMarkAReading)
