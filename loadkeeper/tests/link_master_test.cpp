@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -9,6 +8,7 @@
 #include "link_peer.h"
 #include "master_tables.h"
 #include "station_config.h"
+#include "temp_folder.h"
 #include "working_parameters.h"
 
 namespace {
@@ -43,9 +43,7 @@ class MasterLinkTest : public ::testing::Test {
 protected:
   void SetUp() override {
     init_critical_section_variables();
-    char pattern[] = "/tmp/loadkeeper-master-XXXXXX";
-    folder = mkdtemp(pattern);
-    working_parameter_file.setPath(folder + "/device_working_parameters.json");
+    working_parameter_file.setPath(folder.file("device_working_parameters.json"));
     working_parameter_file.setNumOfEntry(0);
     evcs_working_parameters_init();
     bus_link = &bus;
@@ -60,7 +58,7 @@ protected:
     listener->setBindAddress(htonl(INADDR_LOOPBACK));
     listener->tcp_server_open(0);
     node.reset(new EvcsMasterNode(kMasterId, listener.get()));
-    node->getServiceQueue().setQueueLogPath(folder + "/queue.log");
+    node->getServiceQueue().setQueueLogPath(folder.file("queue.log"));
     listener->setMasterNode(node.get());
     serving = std::thread([this] { listener->tcp_server_maintenance(); });
   }
@@ -72,8 +70,6 @@ protected:
     listener.reset();
     bus_link = nullptr;
     proc_queue_poster = saved_poster;
-    std::string command = "rm -rf " + folder;
-    (void)system(command.c_str());
   }
 
   std::unique_ptr<LinkPeer> connectStation() {
@@ -112,7 +108,7 @@ protected:
     return update;
   }
 
-  std::string folder;
+  TempFolder folder;
   RecordingBus bus;
   RecordingPoster poster;
   ProcQueuePoster *saved_poster = nullptr;

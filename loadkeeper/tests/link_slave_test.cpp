@@ -13,6 +13,7 @@
 #include "link_peer.h"
 #include "link_slave.h"
 #include "station_config.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -179,8 +180,8 @@ TEST_F(SlaveLinkTest, VehicleIsReportedAndOnlyItsOwnAllowanceTaken) {
   EXPECT_EQ(update.ev_entries[0].ev_id, kOwnSerial);
   EXPECT_EQ(update.ev_entries[0].charge_current[1], 32);
 
-  char pattern[] = "/tmp/loadkeeper-slave-XXXXXX";
-  const std::string info = std::string(mkdtemp(pattern)) + "/EvcsSlaveNodeInfoFile.txt";
+  TempFolder folder;
+  const std::string info = folder.file("EvcsSlaveNodeInfoFile.txt");
   {
     std::lock_guard<std::mutex> guard(slave_node_lock);
     EvcsSlaveNodePtr->setInfoFilePath(info);

@@ -2,13 +2,13 @@
 
 #include <json/json.h>
 
-#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <sstream>
 
 #include "critical_section.h"
 #include "working_parameter_restore.h"
+#include "temp_folder.h"
 #include "working_parameters.h"
 
 namespace {
@@ -41,17 +41,11 @@ class RestoreTest : public ::testing::Test {
 protected:
   void SetUp() override {
     init_critical_section_variables();
-    char pattern[] = "/tmp/loadkeeper-restore-XXXXXX";
-    folder = mkdtemp(pattern);
-    path = folder + "/device_working_parameters.json";
+    path = folder.file("device_working_parameters.json");
     working_parameter_file.setPath(path);
     evcs_working_parameters_init();
     start_time = 0;
     now = std::time(nullptr);
-  }
-  void TearDown() override {
-    std::string command = "rm -rf " + folder;
-    (void)system(command.c_str());
   }
 
   void writeFile(int64_t file_age, const std::vector<Json::Value> &rows) {
@@ -71,7 +65,7 @@ protected:
     return root;
   }
 
-  std::string folder;
+  TempFolder folder;
   std::string path;
   int64_t now = 0;
 };
