@@ -12,7 +12,7 @@
 #include "station_config.h"
 #include "working_parameter_restore.h"
 
-uint8_t master_config_status = 0;
+std::atomic<uint8_t> master_config_status{0};
 std::unique_ptr<tcp_server_socket> master_listener;
 std::atomic<EvcsMasterNode *> master_node{nullptr};
 

@@ -8,7 +8,7 @@
 
 // The master side of the station link, run by LBServerProc on a master
 // station: the settings, the listener thread and the tick.
-extern uint8_t master_config_status; // 1 once settings arrived
+extern std::atomic<uint8_t> master_config_status; // 1 once settings arrived; read by discovery
 extern std::unique_ptr<tcp_server_socket> master_listener;
 // Made once by the listener thread, then read by the tick.
 extern std::atomic<EvcsMasterNode *> master_node;

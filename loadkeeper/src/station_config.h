@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 // The master's load-management settings, as the distribution reads them.
@@ -77,7 +78,8 @@ private:
 
 extern MasterConfigFile config_file;
 extern SlaveConfigFile slave_config_file;
-extern uint8_t slave_config_status;      // 1 once the own parameters arrived
+// Flags set on one thread and read on another.
+extern std::atomic<uint8_t> slave_config_status; // 1 once the own parameters arrived
 extern uint16_t slave_ev_available_current; // the master's allowance for the own vehicle, A
 extern uint8_t device_status;             // 0 master, 1 slave; under critical section 7
-extern uint8_t slave_group_config_update_needed;
+extern std::atomic<uint8_t> slave_group_config_update_needed;

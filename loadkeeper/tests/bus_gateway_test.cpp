@@ -104,7 +104,7 @@ TEST_F(BusGatewayTest, BadFramesAreDroppedWithoutEffect) {
   EXPECT_TRUE(poster.posted.empty());
   EXPECT_EQ(read_text(config_marker_path), "NOTOK\n");
   EXPECT_EQ(device_status, 1);
-  EXPECT_EQ(slave_group_config_update_needed, 0);
+  EXPECT_EQ(slave_group_config_update_needed.load(), 0);
 }
 
 TEST_F(BusGatewayTest, MessageNameIsTheFirstQuotedText) {
@@ -194,7 +194,7 @@ TEST_F(BusGatewayTest, GroupSettingsGoIntoEachStationsRow) {
       EXPECT_EQ(slave_config_parameters_response_file[row].vip, 0) << row;
     }
   }
-  EXPECT_EQ(slave_group_config_update_needed, 1);
+  EXPECT_EQ(slave_group_config_update_needed.load(), 1);
 }
 
 TEST_F(BusGatewayTest, SupplyCurrentChangesOnlyWithItsValues) {

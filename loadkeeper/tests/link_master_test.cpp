@@ -239,7 +239,7 @@ TEST_F(MasterLinkTest, GroupSettingsGoToLinkedStationsOnly) {
   EXPECT_EQ(settings.offline_charging_current, 10);
   EXPECT_EQ(settings.phase_connection_sequence[0], 2);
   EXPECT_EQ(settings.vip, 1);
-  EXPECT_EQ(slave_group_config_update_needed, 0);
+  EXPECT_EQ(slave_group_config_update_needed.load(), 0);
 }
 
 TEST_F(MasterLinkTest, AThirtyFirstStationIsTurnedAway) {
