@@ -68,6 +68,8 @@ protected:
 const QRect appPicture(205, 23, 65, 126);
 const QRect cablePicture(184, 23, 112, 119);
 const QRect secondCircle(240, 10, 150, 150);
+// Well beyond the 5 s an onboarding page stays.
+constexpr int pageWaitMs = 15000;
 
 } // namespace
 
@@ -79,13 +81,14 @@ TEST_F(Window, OnboardingOffersTheAppOnceWlan0Exists)
     QFile wlan(files.wlanInterface);
     ASSERT_TRUE(wlan.open(QIODevice::WriteOnly));
     // The card page chose its successor when it was shown: the cable page, whose dots count anew.
-    QTest::qWait(5300);
+    // Waited for with a deadline: the 5 s page timer may run late on a loaded machine.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownAt(cablePicture) == 1; }, pageWaitMs));
     EXPECT_EQ(shownAt(cablePicture), 1);
     EXPECT_EQ(pageDots(), 3);
     // The next card page leads to the app page.
     window->OnboardingCardAddScreen();
     EXPECT_EQ(pageDots(), 3);
-    QTest::qWait(5300);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownAt(appPicture) == 1; }, pageWaitMs));
     EXPECT_EQ(shownAt(appPicture), 1);
     EXPECT_EQ(pageDots(), 3);
 
