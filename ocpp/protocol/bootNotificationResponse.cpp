@@ -113,8 +113,8 @@ void parseBootNotificationResponse(const char *payload)
     logStandard(LOG_COLOUR_INFO, LOG_INFO, "- Interval: %d\n", atoi(interval));
 
     StatusWordCode code = bootStatusFromText(status);
-    // Any answer proves the override URL reachable.
-    commitConnectionUrlOverride(true);
+    // Only a central system that takes the station makes the override URL the setting.
+    commitConnectionUrlOverride(code == STATUS_ACCEPTED || code == STATUS_PENDING);
     storeHeartbeatInterval(interval);
     handleBootStatus(code);
 }

@@ -163,8 +163,11 @@ void onWriteable(lws *wsi)
         const char *text = reinterpret_cast<const char *>(sendSlot + LWS_PRE);
         logStandard(LOG_COLOUR_INFO, LOG_INFO, "Write Data: %s\n", redactSecrets(text).c_str());
         int written = lws_write(wsi, sendSlot + LWS_PRE, sendLength, LWS_WRITE_TEXT);
-        if (written < static_cast<int>(sendLength))
+        if (written < static_cast<int>(sendLength)) {
             logStandard(LOG_COLOUR_ERR, LOG_ERR, "Write of %zu bytes failed (%d)\n", sendLength, written);
+            // Not sent: a transaction frame must not be lost with the failing link.
+            holdOverFrame(text, "write failed");
+        }
         sendLength = 0;
         webSocketLinkState.sendPending = 0;
         wrote = true;

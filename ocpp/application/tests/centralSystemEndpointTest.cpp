@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "callResultAnswers.h"
 #include "centralSystemEndpoint.h"
 #include "configStore.h"
 #include "ocppMode.h"
@@ -135,6 +136,22 @@ TEST_F(ConnectionUrlOverride, CommittedOnlyAfterAnAnsweredBoot)
     EXPECT_EQ(centralSystemEndpoint.urlFromFile, 0);
     EXPECT_EQ(queryText(webconfig, "SELECT ocppVersion FROM ocppSettings"), "1.6");
     EXPECT_EQ(queryText(webconfig, "SELECT centralSystemAddress FROM ocppSettings"), "ws://h:9000/ocpp/");
+    EXPECT_EQ(queryText(webconfig, "SELECT chargePointId FROM ocppSettings"), "CP9");
+}
+
+TEST_F(ConnectionUrlOverride, OnlyAnAcceptedOrPendingBootCommitsIt)
+{
+    writeConnectionURL("ws://h:9000/ocpp/CP9");
+    readConnectionUrlFile();
+    for (const char *answer : {"{\"status\":\"Rejected\",\"interval\":60}", "{\"status\":\"Maybe\"}", "{}"}) {
+        parseBootNotificationResponse(answer);
+        EXPECT_TRUE(fileExists(urlFile)) << answer;
+        EXPECT_EQ(centralSystemEndpoint.urlFromFile, 1) << answer;
+        EXPECT_EQ(queryText(webconfig, "SELECT chargePointId FROM ocppSettings"), "CP1") << answer;
+    }
+    parseBootNotificationResponse("{\"status\":\"Pending\",\"interval\":60}");
+    EXPECT_FALSE(fileExists(urlFile));
+    EXPECT_EQ(centralSystemEndpoint.urlFromFile, 0);
     EXPECT_EQ(queryText(webconfig, "SELECT chargePointId FROM ocppSettings"), "CP9");
 }
 
