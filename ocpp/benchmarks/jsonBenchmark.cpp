@@ -1,6 +1,6 @@
 // Tokenizer and writer cost per frame, beside nlohmann::json parsing the same text.
-#include "jsonTokenizer.h"
-#include "jsonWriter.h"
+#include "json/jsonTokenizer.h"
+#include "json/jsonWriter.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>

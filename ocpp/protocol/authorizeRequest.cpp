@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "framePrefix.h"
-#include "jsonWriter.h"
-#include "records.h"
+#include "frames/framePrefix.h"
+#include "json/jsonWriter.h"
+#include "records/records.h"
 
 namespace {
 enum { AUTHORIZE_PAYLOAD = 128 };

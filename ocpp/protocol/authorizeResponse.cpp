@@ -1,10 +1,10 @@
 #include <mutex>
 
-#include "answerMembers.h"
-#include "authorization.h"
+#include "frames/answerMembers.h"
+#include "authorization/authorization.h"
 #include "callResultAnswers.h"
 #include "logging.h"
-#include "records.h"
+#include "records/records.h"
 #include "statusWords.h"
 
 void parseAuthorizeResponse(const char *payload)

@@ -5,13 +5,13 @@
 #include <mutex>
 #include <string>
 
-#include "configStore.h"
-#include "framePrefix.h"
-#include "jsonWriter.h"
+#include "config/configStore.h"
+#include "frames/framePrefix.h"
+#include "json/jsonWriter.h"
 #include "logging.h"
 #include "ocppJFrameParser.h"
-#include "records.h"
-#include "stationIdentity.h"
+#include "records/records.h"
+#include "station/stationIdentity.h"
 
 namespace {
 

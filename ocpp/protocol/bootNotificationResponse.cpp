@@ -3,20 +3,20 @@
 #include <mutex>
 #include <string>
 
-#include "answerMembers.h"
+#include "frames/answerMembers.h"
 #include "callResultAnswers.h"
-#include "configChecks.h"
-#include "configLoader.h"
-#include "configStore.h"
-#include "firmwareStatusFile.h"
+#include "config/configChecks.h"
+#include "config/configLoader.h"
+#include "config/configStore.h"
+#include "stateFiles/firmwareStatusFile.h"
 #include "logging.h"
-#include "ocppSettings.h"
-#include "ocppTime.h"
-#include "offlineQueueState.h"
-#include "records.h"
+#include "config/ocppSettings.h"
+#include "frames/ocppTime.h"
+#include "stores/offlineQueueState.h"
+#include "records/records.h"
 #include "stationEventRequests.h"
 #include "statusWords.h"
-#include "webSocketSession.h"
+#include "link/webSocketSession.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "configStore.h"
-#include "framePrefix.h"
-#include "jsonWriter.h"
+#include "config/configStore.h"
+#include "frames/framePrefix.h"
+#include "json/jsonWriter.h"
 #include "logging.h"
-#include "records.h"
+#include "records/records.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 
 #include <cstdio>
 
-#include "configChange.h"
-#include "configLookup.h"
-#include "configStore.h"
+#include "config/configChange.h"
+#include "config/configLookup.h"
+#include "config/configStore.h"
 #include "getConfigurationResponse.h"
 #include "logging.h"
 #include "ocppJFrameParser.h"
-#include "requestMembers.h"
+#include "frames/requestMembers.h"
 
 int changeConfigurationRequest(const char *payload, const char *uniqueId)
 {

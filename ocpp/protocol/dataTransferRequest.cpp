@@ -6,7 +6,7 @@
 #include "callResultResponses.h"
 #include "logging.h"
 #include "ocppJFrameParser.h"
-#include "requestMembers.h"
+#include "frames/requestMembers.h"
 
 int dataTransferRequest(const char *payload, const char *uniqueId)
 {

@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "configKeyTable.h"
-#include "configStore.h"
-#include "framePrefix.h"
-#include "jsonWriter.h"
+#include "config/configKeyTable.h"
+#include "config/configStore.h"
+#include "frames/framePrefix.h"
+#include "json/jsonWriter.h"
 #include "logging.h"
-#include "senderRingBuffer.h"
+#include "link/senderRingBuffer.h"
 
 namespace {
 

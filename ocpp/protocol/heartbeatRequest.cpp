@@ -1,6 +1,6 @@
 #include "heartbeatRequest.h"
 
-#include "framePrefix.h"
+#include "frames/framePrefix.h"
 
 void heartbeatRequest()
 {

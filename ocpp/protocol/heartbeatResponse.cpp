@@ -1,11 +1,11 @@
 #include <mutex>
 
-#include "answerMembers.h"
+#include "frames/answerMembers.h"
 #include "callResultAnswers.h"
 #include "logging.h"
-#include "ocppTime.h"
-#include "records.h"
-#include "webSocketLinkState.h"
+#include "frames/ocppTime.h"
+#include "records/records.h"
+#include "link/webSocketLinkState.h"
 
 void parseHeartbeatResponse(const char *payload)
 {

@@ -2,7 +2,7 @@
 
 #include "callResultAnswers.h"
 #include "logging.h"
-#include "records.h"
+#include "records/records.h"
 
 namespace {
 void logAnswer(const char *heading, const char *payload)

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "framePrefix.h"
-#include "jsonWriter.h"
-#include "records.h"
+#include "frames/framePrefix.h"
+#include "json/jsonWriter.h"
+#include "records/records.h"
 
 namespace {
 

@@ -3,15 +3,15 @@
 #include <mutex>
 #include <string>
 
-#include "answerMembers.h"
-#include "busOutbound.h"
+#include "frames/answerMembers.h"
+#include "bus/busOutbound.h"
 #include "callResultAnswers.h"
-#include "configStore.h"
+#include "config/configStore.h"
 #include "logging.h"
-#include "ocppTime.h"
-#include "powerOffRecordFile.h"
-#include "powerOffStore.h"
-#include "records.h"
+#include "frames/ocppTime.h"
+#include "stateFiles/powerOffRecordFile.h"
+#include "stores/powerOffStore.h"
+#include "records/records.h"
 #include "statusNotificationRequest.h"
 #include "statusWords.h"
 

@@ -1,10 +1,10 @@
 #include <mutex>
 
 #include "callResultAnswers.h"
-#include "configStore.h"
+#include "config/configStore.h"
 #include "logging.h"
 #include "ocppJFrameParser.h"
-#include "records.h"
+#include "records/records.h"
 
 void processCallResultUid(const char *uniqueId, const char *payload)
 {

@@ -5,7 +5,7 @@
 
 #include "configurationRequests.h"
 #include "dataTransferRequest.h"
-#include "frameRedaction.h"
+#include "frames/frameRedaction.h"
 #include "logging.h"
 #include "ocppJFrameParser.h"
 

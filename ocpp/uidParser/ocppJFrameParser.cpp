@@ -5,11 +5,11 @@
 #include <cstring>
 #include <vector>
 
-#include "callError.h"
-#include "frameRedaction.h"
-#include "jsonTokenizer.h"
+#include "frames/callError.h"
+#include "frames/frameRedaction.h"
+#include "json/jsonTokenizer.h"
 #include "logging.h"
-#include "webSocketLinkState.h"
+#include "link/webSocketLinkState.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // handlers and the bus message AuthorizationResponse.
 #pragma once
 
-#include "busOutbound.h"  // StatusWordCode, shared with AuthorizationResponse
+#include "bus/busOutbound.h"  // StatusWordCode, shared with AuthorizationResponse
 
 // idTagInfo, availability and reset texts; exact and case-sensitive.
 StatusWordCode statusWordToCode(const char *text);

@@ -2,15 +2,15 @@
 // supervised wait for the cable, each as a table of station states.
 #include "testStation.h"
 
-#include "authorization.h"
-#include "authorizationCacheStore.h"
-#include "configStore.h"
-#include "offlineQueueState.h"
-#include "records.h"
-#include "senderRingBuffer.h"
-#include "supervisor.h"
+#include "authorization/authorization.h"
+#include "stores/authorizationCacheStore.h"
+#include "config/configStore.h"
+#include "stores/offlineQueueState.h"
+#include "records/records.h"
+#include "link/senderRingBuffer.h"
+#include "supervision/supervisor.h"
 #include "testSupport.h"
-#include "webSocketLinkState.h"
+#include "link/webSocketLinkState.h"
 
 #include <nlohmann/json.hpp>
 

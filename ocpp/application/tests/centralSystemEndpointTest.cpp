@@ -3,12 +3,12 @@
 #include <string>
 
 #include "callResultAnswers.h"
-#include "centralSystemEndpoint.h"
-#include "configStore.h"
-#include "ocppMode.h"
-#include "connectionUrlFile.h"
-#include "ocppSettings.h"
-#include "stationPaths.h"
+#include "config/centralSystemEndpoint.h"
+#include "config/configStore.h"
+#include "config/ocppMode.h"
+#include "stateFiles/connectionUrlFile.h"
+#include "config/ocppSettings.h"
+#include "station/stationPaths.h"
 #include "testStation.h"
 
 struct UrlCase {

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "configChange.h"
-#include "configLoader.h"
-#include "configStore.h"
+#include "config/configChange.h"
+#include "config/configLoader.h"
+#include "config/configStore.h"
 #include "dispatchStation.h"
-#include "records.h"
-#include "senderRingBuffer.h"
-#include "stationPaths.h"
+#include "records/records.h"
+#include "link/senderRingBuffer.h"
+#include "station/stationPaths.h"
 #include "testStation.h"
 #include "testSupport.h"
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "configChecks.h"
-#include "configStore.h"
+#include "config/configChecks.h"
+#include "config/configStore.h"
 #include "testStation.h"
 
 struct CheckCase {

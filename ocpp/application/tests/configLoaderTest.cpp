@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "centralSystemEndpoint.h"
-#include "configLoader.h"
-#include "configStore.h"
-#include "ocppMode.h"
-#include "ocppSettings.h"
-#include "records.h"
+#include "config/centralSystemEndpoint.h"
+#include "config/configLoader.h"
+#include "config/configStore.h"
+#include "config/ocppMode.h"
+#include "config/ocppSettings.h"
+#include "records/records.h"
 #include "testStation.h"
 #include "testSupport.h"
 

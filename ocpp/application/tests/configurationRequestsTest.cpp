@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "centralSystemDispatcher.h"
-#include "configKeyTable.h"
-#include "configLoader.h"
-#include "configStore.h"
+#include "config/configKeyTable.h"
+#include "config/configLoader.h"
+#include "config/configStore.h"
 #include "ocppJFrameParser.h"
 #include "dispatchStation.h"
-#include "records.h"
-#include "senderRingBuffer.h"
+#include "records/records.h"
+#include "link/senderRingBuffer.h"
 #include "testStation.h"
 #include "testSupport.h"
 

@@ -1,7 +1,7 @@
 #include "dispatchStation.h"
 
-#include "configLoader.h"
-#include "senderRingBuffer.h"
+#include "config/configLoader.h"
+#include "link/senderRingBuffer.h"
 #include "testSupport.h"
 
 void DispatchStation::SetUp()

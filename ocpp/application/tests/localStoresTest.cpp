@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "authorizationCacheStore.h"
-#include "localListStore.h"
-#include "offlineMessageStore.h"
-#include "offlineQueueState.h"
-#include "powerOffStore.h"
-#include "records.h"
-#include "reservationStore.h"
-#include "stationPaths.h"
+#include "stores/authorizationCacheStore.h"
+#include "stores/localListStore.h"
+#include "stores/offlineMessageStore.h"
+#include "stores/offlineQueueState.h"
+#include "stores/powerOffStore.h"
+#include "records/records.h"
+#include "stores/reservationStore.h"
+#include "station/stationPaths.h"
 #include "testStation.h"
 
 class LocalStores : public StationTree {

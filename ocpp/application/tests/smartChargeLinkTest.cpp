@@ -1,12 +1,12 @@
 // The smart-charging link: what goes to the service, and what its replies do.
 #include "testStation.h"
 
-#include "busOutbound.h"
-#include "centralSystemEndpoint.h"
-#include "configStore.h"
-#include "records.h"
-#include "senderRingBuffer.h"
-#include "smartChargeLink.h"
+#include "bus/busOutbound.h"
+#include "config/centralSystemEndpoint.h"
+#include "config/configStore.h"
+#include "records/records.h"
+#include "link/senderRingBuffer.h"
+#include "smartCharge/smartChargeLink.h"
 #include "testSupport.h"
 
 #include <nlohmann/json.hpp>

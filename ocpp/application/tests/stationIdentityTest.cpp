@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "configStore.h"
-#include "records.h"
-#include "stationIdentity.h"
-#include "stationPaths.h"
+#include "config/configStore.h"
+#include "records/records.h"
+#include "station/stationIdentity.h"
+#include "station/stationPaths.h"
 #include "testStation.h"
 
 class StationIdentityReaders : public StationTree {

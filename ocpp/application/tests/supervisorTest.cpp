@@ -4,15 +4,15 @@
 
 #include "bootNotificationRequest.h"
 #include "callResultAnswers.h"
-#include "configStore.h"
-#include "heartbeatMeterTick.h"
-#include "ocppMode.h"
-#include "offlineQueueState.h"
-#include "records.h"
-#include "senderRingBuffer.h"
-#include "supervisor.h"
+#include "config/configStore.h"
+#include "supervision/heartbeatMeterTick.h"
+#include "config/ocppMode.h"
+#include "stores/offlineQueueState.h"
+#include "records/records.h"
+#include "link/senderRingBuffer.h"
+#include "supervision/supervisor.h"
 #include "testSupport.h"
-#include "webSocketLinkState.h"
+#include "link/webSocketLinkState.h"
 
 #include <nlohmann/json.hpp>
 

@@ -10,11 +10,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "centralSystemEndpoint.h"
-#include "configStore.h"
-#include "ocppMode.h"
-#include "offlineQueueState.h"
-#include "stationPaths.h"
+#include "config/centralSystemEndpoint.h"
+#include "config/configStore.h"
+#include "config/ocppMode.h"
+#include "stores/offlineQueueState.h"
+#include "station/stationPaths.h"
 
 static int removeEntry(const char *path, const struct stat *, int, struct FTW *)
 {

@@ -5,13 +5,13 @@
 #include <string>
 
 #include "callResultAnswers.h"
-#include "configStore.h"
-#include "offlineQueueState.h"
-#include "records.h"
-#include "senderRingBuffer.h"
-#include "stationPaths.h"
+#include "config/configStore.h"
+#include "stores/offlineQueueState.h"
+#include "records/records.h"
+#include "link/senderRingBuffer.h"
+#include "station/stationPaths.h"
 #include "testSupport.h"
-#include "webSocketLinkState.h"
+#include "link/webSocketLinkState.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <regex>
 #include <string>
 
-#include "ocppTime.h"
-#include "records.h"
+#include "frames/ocppTime.h"
+#include "records/records.h"
 #include "testSupport.h"
 
 namespace {

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "messageSender.h"
-#include "senderRingBuffer.h"
+#include "link/messageSender.h"
+#include "link/senderRingBuffer.h"
 #include "testSupport.h"
-#include "webSocketLinkState.h"
+#include "link/webSocketLinkState.h"
 
 namespace {
 

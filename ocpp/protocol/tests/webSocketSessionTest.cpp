@@ -6,14 +6,14 @@
 
 #include <algorithm>
 
-#include "centralSystemEndpoint.h"
-#include "configStore.h"
-#include "frameRedaction.h"
-#include "records.h"
-#include "senderRingBuffer.h"
+#include "config/centralSystemEndpoint.h"
+#include "config/configStore.h"
+#include "frames/frameRedaction.h"
+#include "records/records.h"
+#include "link/senderRingBuffer.h"
 #include "testSupport.h"
-#include "webSocketLinkState.h"
-#include "webSocketSession.h"
+#include "link/webSocketLinkState.h"
+#include "link/webSocketSession.h"
 
 TEST(WebSocketSession, BasicAuthorizationHeaderValue)
 {

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "ocppJFrameParser.h"
-#include "records.h"
-#include "senderRingBuffer.h"
+#include "records/records.h"
+#include "link/senderRingBuffer.h"
 #include "statusWords.h"
 #include "testSupport.h"
-#include "webSocketLinkState.h"
+#include "link/webSocketLinkState.h"
 
 namespace {
 

@@ -1,3 +1,0 @@
-#include "offlineQueueState.h"
-
-OfflineQueueState offlineQueueState;

@@ -1,0 +1,3 @@
+#include "stores/offlineQueueState.h"
+
+OfflineQueueState offlineQueueState;

@@ -1,0 +1,3 @@
+#include "link/webSocketLinkState.h"
+
+WebSocketLinkState webSocketLinkState;

@@ -1,3 +1,0 @@
-#include "webSocketLinkState.h"
-
-WebSocketLinkState webSocketLinkState;
