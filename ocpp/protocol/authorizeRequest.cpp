@@ -26,4 +26,7 @@ void authorizeRequest(const char *idTag)
     std::lock_guard<std::mutex> hold(stateLock);
     copyText(transactionState.authorizeFrame, frame);
     transactionState.authorizeAwaitingAnswer = 1;
+    // The resends count from this card's Authorize, not from an earlier one.
+    transactionState.authorizeResendTimer = 0;
+    transactionState.authorizeResendCount = 0;
 }

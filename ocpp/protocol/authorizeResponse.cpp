@@ -14,6 +14,9 @@ void parseAuthorizeResponse(const char *payload)
         // Stops the supervisor's resending.
         std::lock_guard<std::mutex> hold(stateLock);
         transactionState.authorizeAwaitingAnswer = 0;
+        transactionState.authorizeResendTimer = 0;
+        transactionState.authorizeResendCount = 0;
+        transactionState.remoteStartDeciding = 0;  // a remote start's Authorize is answered
     }
     AnswerMembers members;
     readAnswerMembers(payload, members);

@@ -6,8 +6,6 @@ void parseAuthorizeResponse(const char *payload);
 void parseBootNotificationResponse(const char *payload);
 void handleBootStatus(int code);
 void parseHeartbeatResponse(const char *payload);
-void parseStartTransactionResponse(const char *payload);
-void parseStopTransactionResponse(const char *payload);
 // Answers that are only logged; FirmwareStatusNotification's also lets the
 // firmware download step go on.
 void parseMeterValuesResponse(const char *payload);

@@ -1,6 +1,8 @@
 #include <mutex>
 
 #include "callResultAnswers.h"
+#include "startTransaction.h"
+#include "stopTransaction.h"
 #include "config/configStore.h"
 #include "logging.h"
 #include "ocppJFrameParser.h"

@@ -93,6 +93,7 @@ protected:
         setConfigText(ConfigKey::FreeModeRFID, "FREE");
         webSocketLinkState.connectionStatus = 1;
         webSocketLinkState.centralSystemOnline = 1;
+        connectorState.availabilityReported = 1;  // the boot's Available for connector 0 went out
         offlineQueueState.offline_flag = 0;
     }
 

@@ -92,6 +92,7 @@ protected:
         setConfigText(ConfigKey::BootNotificationAfterConnectionLoss, "true");
         setWorkingCopyFromText(ConfigKey::BootNotificationAfterConnectionLoss);
         webSocketLinkState.ws_established = 1;
+        connectorState.availabilityReported = 1;  // the boot's Available for connector 0 went out
         offlineQueueState.replayIdle = 1;
         offlineQueueState.replayedStartAwaitingAnswer = 0;
     }
@@ -366,7 +367,8 @@ TEST_F(Supervisor, EscalationStageByNoticeCount)
         {"third stage", 14, 0, 1, 0, 1205, 15, true},
         {"last stage", 15, 0, 1, 0, 3605, 16, true},
         {"the count starts again", 64999, 0, 1, 0, 3605, 0, true},
-        {"the gate holds the first notice back", 0, 0, 1, 1, 305, 1, false},
+        // The gate is opened before each notice: a station that never connected hears the first one too.
+        {"never connected", 0, 0, 1, 1, 305, 1, true},
         {"established", 0, 1, 1, 0, 0, 0, false},
         {"ocpp disabled", 0, 0, 0, 0, 0, 0, false},
     };

@@ -31,3 +31,13 @@ int answerMember(const AnswerMembers &members, const char *key, char *dest, size
     jsonCopyToken(members.text, &members.tokens[value], dest, destSize);
     return 1;
 }
+
+void logIdTagInfo(const AnswerMembers &members)
+{
+    static const char *const logged[] = {"idTagInfo", "expiryDate", "parentIdTag"};
+    for (const char *key : logged) {
+        char value[128];
+        if (answerMember(members, key, value, sizeof value))
+            logStandard(LOG_COLOUR_INFO, LOG_INFO, "- %s: %s\n", key, value);
+    }
+}

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "callResultAnswers.h"
+#include "startTransaction.h"
+#include "stopTransaction.h"
 #include "config/configStore.h"
 #include "stores/offlineQueueState.h"
 #include "records/records.h"
@@ -90,6 +92,7 @@ TEST_F(Answers, HeartbeatSetsTheClockOnlyWithAnEmptySendSlot)
 TEST_F(Answers, StartTransactionAnswerTakesTheTransactionId)
 {
     transactionState.startTransactionPending = 1;
+    transactionState.transactionStarted = 1;  // the first StartTransaction went out
     parseStartTransactionResponse("{\"idTagInfo\":{\"status\":\"Accepted\"},\"transactionId\":1234}");
     EXPECT_EQ(transactionState.startTransactionPending, 0);
     EXPECT_EQ(transactionState.starttransaction_transactionId, 1234);

@@ -13,7 +13,7 @@
 #include "link/senderRingBuffer.h"
 #include "stationEventRequests.h"
 #include "station/stationIdentity.h"
-#include "statusNotificationRequest.h"
+#include "statusNotification.h"
 #include "testSupport.h"
 
 namespace {

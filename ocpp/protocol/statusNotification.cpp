@@ -1,4 +1,4 @@
-#include "statusNotificationRequest.h"
+#include "statusNotification.h"
 
 #include <string>
 
