@@ -275,4 +275,29 @@ void StationAgent::unplug()
     sendConnectorStatus("Available");
 }
 
+void StationAgent::pullCable()
+{
+    AgentState now = state();
+    setPilotState(0);
+    setProximityState(now.proximityNoCable);
+    updateState([](AgentState &state) {
+        state.charging = false;
+        state.authorized = false;
+        state.sessionFinish = std::time(nullptr);
+    });
+    broadcast(bus::chargeSessionStatus("Stopped", state()));
+    broadcast(bus::authorizationStatus("Finish"));
+    sendConnectorStatus("Available");
+}
+
+void StationAgent::setFaultState(uint32_t bits)
+{
+    broadcast(nlohmann::json{{"type", "faultState"}, {"data", {{"value", bits}}}}.dump());
+}
+
+void StationAgent::setNumberOfPhases(int value)
+{
+    broadcast(bus::dataValue("numberOfPhases", value));
+}
+
 }  // namespace standins
