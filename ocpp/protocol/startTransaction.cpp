@@ -83,9 +83,9 @@ void takeTransactionId(const AnswerMembers &members)
     transactionState.starttransaction_transactionId = usable ? static_cast<int32_t>(id) : -1;
 }
 
-}  // namespace
 
-void startTransactionRequest(int connectorId, const char *idTag, int meterStart, const char *timestamp)
+// keep: the frame becomes the copy the resends send.
+void buildStartTransaction(int connectorId, const char *idTag, int meterStart, const char *timestamp, bool keep)
 {
     std::string tag = frameIdTag(idTag, "StartTransaction");
     bool reserved;
@@ -117,14 +117,24 @@ void startTransactionRequest(int connectorId, const char *idTag, int meterStart,
     }
     if (completeFrame(__func__, frame, sizeof frame, payload, result) != 0)
         return;
-    {
+    if (keep) {
         std::lock_guard<std::mutex> hold(stateLock);
-        if (transactionState.startTransactionAttempts == 0) {
-            copyText(transactionState.start_transaction_request_try_array, frame);
-            printf("start_transaction_request_try_array = %s\n", frame);
-        }
+        copyText(transactionState.start_transaction_request_try_array, frame);
+        printf("start_transaction_request_try_array = %s\n", frame);
     }
     enqueueOutgoingMessage(frame, static_cast<uint8_t>(connectorId));
+}
+
+}  // namespace
+
+void startTransactionRequest(int connectorId, const char *idTag, int meterStart, const char *timestamp)
+{
+    bool first;
+    {
+        std::lock_guard<std::mutex> hold(stateLock);
+        first = transactionState.startTransactionAttempts == 0;
+    }
+    buildStartTransaction(connectorId, idTag, meterStart, timestamp, first);
 }
 
 void startTransactionRetryStep()
@@ -177,7 +187,7 @@ void startTransactionRetryStep()
     if (send == BUILD) {
         char timestamp[TIMESTAMP_TEXT];
         copyCurrentTimestamp(timestamp, sizeof timestamp);
-        startTransactionRequest(1, idTag.c_str(), frameEnergy(meterStart), timestamp);
+        buildStartTransaction(1, idTag.c_str(), frameEnergy(meterStart), timestamp, true);
     } else if (send == RESEND && !kept.empty()) {
         logStandard(LOG_COLOUR_INFO, LOG_INFO, "StartTransaction sent again\n");
         enqueueOutgoingMessage(kept.c_str(), static_cast<uint8_t>(connector));

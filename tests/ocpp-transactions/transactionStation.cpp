@@ -27,6 +27,20 @@ std::vector<json> TransactionStation::calls(const std::string &action, size_t fr
     return found;
 }
 
+std::vector<json> TransactionStation::framesSent(const std::string &action, size_t from) const
+{
+    std::vector<json> found;
+    std::vector<json> records = central.records();
+    for (size_t i = from; i < records.size(); i++) {
+        if (records[i].value("event", "") != "message" || records[i].value("outbound", true))
+            continue;
+        json frame = json::parse(records[i].value("message", ""), nullptr, false);
+        if (frame.is_array() && frame.size() == 4 && frame[0] == 2 && frame[2] == action)
+            found.push_back(frame);
+    }
+    return found;
+}
+
 json TransactionStation::nextCall(const std::string &action, size_t from, std::chrono::milliseconds timeout)
 {
     auto record = central.waitForCall(action, timeout, from);

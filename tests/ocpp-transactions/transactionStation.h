@@ -15,6 +15,8 @@ protected:
     size_t mark() const { return central.records().size(); }
     // The calls the station made with this action after record `from`.
     std::vector<nlohmann::json> calls(const std::string &action, size_t from = 0) const;
+    // The CALL frames of this action as they arrived after `from`, resends of one unique id included.
+    std::vector<nlohmann::json> framesSent(const std::string &action, size_t from = 0) const;
     // The next such call after `from`; a failure (and an empty object) when none comes in time.
     nlohmann::json nextCall(const std::string &action, size_t from,
                             std::chrono::milliseconds timeout = std::chrono::seconds(10));

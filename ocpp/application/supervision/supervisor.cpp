@@ -86,6 +86,7 @@ void supervisorStep()
     superviseMeterValues();
     statusNotificationStep();
     superviseResetAfterFirmware();
+    superviseEmptyReplay();
     superviseStartTransaction();
     stopTransactionStep();
     superviseReset();

@@ -51,6 +51,10 @@ void superviseMeterValues();
 // reset every second from the third on.
 void superviseResetAfterFirmware();
 
+// A new connection marks the replay running; with no stored row there is
+// nothing to replay and it is idle again (MeterValues may go out).
+void superviseEmptyReplay();
+
 // The StartTransaction resends while a start is pending.
 void superviseStartTransaction();
 
