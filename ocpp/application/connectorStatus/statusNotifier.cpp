@@ -113,6 +113,10 @@ void applyPilotRules(NotifierActions &actions)
         // Finishing went out with the StopTransaction.
         logStandard(LOG_COLOUR_INFO, LOG_INFO, "charging send\nfinishing flag true\n");
         c.previousPilotState = state;
+    } else if (state < 0 || state > 7) {
+        // Logged once, not every second.
+        logStandard(LOG_COLOUR_WARNING, LOG_WARNING, "pilot state %d is not one the notifier knows\n", state);
+        c.previousPilotState = state;
     }
 }
 

@@ -58,7 +58,7 @@ void superviseMeterValues()
         logStandard(LOG_COLOUR_INFO, LOG_INFO, "inside if offline_flag : %d, cache_empty_flag : %d, ws_established: %d\n",
                     offline, static_cast<int>(offlineQueueState.replayIdle), established);
         if (established || offline)
-            meterValuesRequest(connector, transactionId, timestamp, currentMeterSample(energy),
+            meterValuesRequest(connector, transactionId, timestamp, currentMeterSample(frameEnergy(energy)),
                                meterValuesMeasurands());
         writeTransactionRecord(idTag, timestamp);
     }
