@@ -5,37 +5,15 @@
 #include "authStation.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 using namespace std::chrono_literals;
 
 namespace {
 
 const int cards = 200;
-
-// utime + stime of a process in milliseconds, from /proc/PID/stat.
-double cpuMilliseconds(pid_t pid)
-{
-    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(file)), {});
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    unsigned long long utime = 0, stime = 0;
-    for (int index = 3; fields >> field; index++) {
-        if (index == 14)
-            utime = std::stoull(field);
-        if (index == 15) {
-            stime = std::stoull(field);
-            break;
-        }
-    }
-    return (utime + stime) * 1000.0 / sysconf(_SC_CLK_TCK);
-}
 
 class AuthorizeBench : public AuthStation {};
 
@@ -45,7 +23,7 @@ TEST_F(AuthorizeBench, TwoHundredCards)
 {
     startOnline();
     std::vector<double> milliseconds;
-    double cpuBefore = cpuMilliseconds(station.program.pid());
+    double cpuBefore = processCpuMilliseconds(station.program.pid());
     for (int i = 0; i < cards; i++) {
         std::string card = "BENCH" + std::to_string(i);
         size_t from = present(card);
@@ -54,7 +32,7 @@ TEST_F(AuthorizeBench, TwoHundredCards)
         ASSERT_TRUE(sent && answered) << card;
         milliseconds.push_back(std::chrono::duration<double, std::milli>(answered->time - sent->time).count());
     }
-    double cpuAfter = cpuMilliseconds(station.program.pid());
+    double cpuAfter = processCpuMilliseconds(station.program.pid());
     std::sort(milliseconds.begin(), milliseconds.end());
     std::printf("card authorisations: %d\n", cards);
     std::printf("Authorize to AuthorizationResponse: median %.1f ms, 95th percentile %.1f ms, max %.1f ms\n",
