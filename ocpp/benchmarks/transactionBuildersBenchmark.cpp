@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 
 namespace {
@@ -47,32 +48,35 @@ size_t takeFrame()
     return takeSenderRecord(text, sizeof text, &connector) ? strlen(text) : 0;
 }
 
-void meterValuesBuilder(benchmark::State &state)
+// Builds one frame per iteration with the builder given and takes it off the queue.
+template <typename Build>
+void buildFrames(benchmark::State &state, Build build)
 {
     initializeSenderRingBuffer();
     MeterSample sample = fullSample();
     SampledMeasurands measurands = everyMeasurand();
     size_t bytes = 0;
     for (auto _ : state) {
-        meterValuesRequest(1, 4711, "2026-12-27T10:00:00Z", sample, measurands);
+        build(sample, measurands);
         bytes = takeFrame();
     }
     state.counters["frame_bytes"] = static_cast<double>(bytes);
+}
+
+void meterValuesBuilder(benchmark::State &state)
+{
+    buildFrames(state, [](const MeterSample &sample, const SampledMeasurands &measurands) {
+        meterValuesRequest(1, 4711, "2026-12-27T10:00:00Z", sample, measurands);
+    });
 }
 BENCHMARK(meterValuesBuilder);
 
 void stopTransactionBuilder(benchmark::State &state)
 {
-    initializeSenderRingBuffer();
-    MeterSample sample = fullSample();
-    SampledMeasurands measurands = everyMeasurand();
-    size_t bytes = 0;
-    for (auto _ : state) {
+    buildFrames(state, [](const MeterSample &sample, const SampledMeasurands &measurands) {
         stopTransactionRequest(4711, 152034, "2026-12-27T11:00:00Z", "EVDisconnected", "CARD0123456789", false,
                                sample, measurands);
-        bytes = takeFrame();
-    }
-    state.counters["frame_bytes"] = static_cast<double>(bytes);
+    });
 }
 BENCHMARK(stopTransactionBuilder);
 

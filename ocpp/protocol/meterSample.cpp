@@ -4,7 +4,12 @@
 #include <cstdio>
 #include <mutex>
 
+#include "json/jsonWriter.h"
 #include "logging.h"
+
+const char *const phaseNames[PHASE_COUNT] = {"L1", "L2", "L3"};
+const Measurand currentImportFlags[PHASE_COUNT] = {MEASURAND_CURRENT_IMPORT_L1, MEASURAND_CURRENT_IMPORT_L2,
+                                                   MEASURAND_CURRENT_IMPORT_L3};
 
 bool SampledMeasurands::any() const
 {
@@ -12,6 +17,20 @@ bool SampledMeasurands::any() const
         if (flag)
             return true;
     return false;
+}
+
+void addSampledValue(const char *measurand, const char *unit, const char *phase, const char *value, bool outlet)
+{
+    jwAddArrayObject();
+    jwAddString("measurand", measurand);
+    jwAddString("unit", unit);
+    if (phase)
+        jwAddString("phase", phase);
+    jwAddString("value", value);
+    jwAddString("context", "Sample.Periodic");
+    if (outlet)
+        jwAddString("location", "Outlet");
+    jwEndContainer();
 }
 
 MeterSample currentMeterSample(int32_t energy)

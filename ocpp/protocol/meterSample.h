@@ -25,6 +25,15 @@ struct SampledMeasurands {
     bool any() const;
 };
 
+// Phase names and the Current.Import flag of each phase, L1 to L3.
+extern const char *const phaseNames[PHASE_COUNT];
+extern const Measurand currentImportFlags[PHASE_COUNT];
+
+// One sampled value, members in the order measurand, unit, phase (when not
+// null), value, context "Sample.Periodic" and, with outlet, location "Outlet".
+// The writer's array is open.
+void addSampledValue(const char *measurand, const char *unit, const char *phase, const char *value, bool outlet);
+
 // The present readings with the energy given (Wh). Takes stateLock.
 MeterSample currentMeterSample(int32_t energy);
 

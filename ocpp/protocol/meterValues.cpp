@@ -6,22 +6,10 @@
 namespace {
 
 enum { METER_VALUES_PAYLOAD = 4096 };
-const char *const phaseNames[PHASE_COUNT] = {"L1", "L2", "L3"};
-const Measurand currentImportFlags[PHASE_COUNT] = {MEASURAND_CURRENT_IMPORT_L1, MEASURAND_CURRENT_IMPORT_L2,
-                                                   MEASURAND_CURRENT_IMPORT_L3};
 
-// One sampled value; phase may be null.
 void addEntry(const char *measurand, const char *unit, const char *phase, const char *value)
 {
-    jwAddArrayObject();
-    jwAddString("measurand", measurand);
-    jwAddString("unit", unit);
-    if (phase)
-        jwAddString("phase", phase);
-    jwAddString("value", value);
-    jwAddString("context", "Sample.Periodic");
-    jwAddString("location", "Outlet");
-    jwEndContainer();
+    addSampledValue(measurand, unit, phase, value, true);
 }
 
 void addSampledValues(const MeterSample &sample, const SampledMeasurands &m)

@@ -19,9 +19,6 @@
 namespace {
 
 enum { STOP_TRANSACTION_PAYLOAD = 4096 };
-const char *const phaseNames[PHASE_COUNT] = {"L1", "L2", "L3"};
-const Measurand currentImportFlags[PHASE_COUNT] = {MEASURAND_CURRENT_IMPORT_L1, MEASURAND_CURRENT_IMPORT_L2,
-                                                   MEASURAND_CURRENT_IMPORT_L3};
 
 void addValueFirst(const char *measurand, const char *unit, const char *phase, const char *value)
 {
@@ -37,14 +34,7 @@ void addValueFirst(const char *measurand, const char *unit, const char *phase, c
 
 void addMeasurandFirst(const char *measurand, const char *unit, const char *phase, const char *value)
 {
-    jwAddArrayObject();
-    jwAddString("measurand", measurand);
-    jwAddString("unit", unit);
-    if (phase)
-        jwAddString("phase", phase);
-    jwAddString("value", value);
-    jwAddString("context", "Sample.Periodic");
-    jwEndContainer();
+    addSampledValue(measurand, unit, phase, value, false);
 }
 
 void addTransactionData(int meterStop, const char *timestamp, const MeterSample &sample, const SampledMeasurands &m)

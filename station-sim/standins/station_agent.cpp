@@ -251,7 +251,7 @@ void StationAgent::sendMeterValues()
     broadcast(bus::meterValues(now));
 }
 
-void StationAgent::stopCharging()
+void StationAgent::endSession()
 {
     updateState([](AgentState &state) {
         state.charging = false;
@@ -260,6 +260,11 @@ void StationAgent::stopCharging()
     });
     broadcast(bus::chargeSessionStatus("Stopped", state()));
     broadcast(bus::authorizationStatus("Finish"));
+}
+
+void StationAgent::stopCharging()
+{
+    endSession();
     setPilotState(state().pilotPlugged);
     sendConnectorStatus("Finishing");
 }
@@ -280,13 +285,7 @@ void StationAgent::pullCable()
     AgentState now = state();
     setPilotState(0);
     setProximityState(now.proximityNoCable);
-    updateState([](AgentState &state) {
-        state.charging = false;
-        state.authorized = false;
-        state.sessionFinish = std::time(nullptr);
-    });
-    broadcast(bus::chargeSessionStatus("Stopped", state()));
-    broadcast(bus::authorizationStatus("Finish"));
+    endSession();
     sendConnectorStatus("Available");
 }
 

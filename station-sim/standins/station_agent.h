@@ -78,6 +78,7 @@ private:
     bool echoSetting(const Frame &frame, const std::string &type);
     void reply(const std::string &request, const std::string &identity, const std::string &body);
     void onAuthorizationResponse(const std::string &body);
+    void endSession();  // session Stopped and AuthorizationStatus Finish
 
     RouterEndpoint router_;
     mutable std::mutex mutex_;  // guards state_, answers_, autoSession_

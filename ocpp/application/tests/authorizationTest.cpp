@@ -84,20 +84,13 @@ protected:
     // Records, keys and link as a connected, booted station with no local rule.
     void fresh()
     {
-        resetRecords(1);
-        installFakeSeams();
-        captureRoutingFrames();
-        captureSmartFrames();
-        initializeSenderRingBuffer();
+        freshConnectedStation();
         for (ConfigKey key : {ConfigKey::LocalPreAuthorize, ConfigKey::LocalAuthorizeOffline,
                               ConfigKey::LocalAuthListEnabled, ConfigKey::AuthorizationCacheEnabled,
                               ConfigKey::AllowOfflineTxForUnknownId, ConfigKey::FreeModeActive})
             setFlag(key, false);
         setNumber(ConfigKey::ConnectionTimeOut, "30");
         setConfigText(ConfigKey::FreeModeRFID, "FREE");
-        webSocketLinkState.connectionStatus = 1;
-        webSocketLinkState.centralSystemOnline = 1;
-        connectorState.availabilityReported = 1;  // the boot's Available for connector 0 went out
         offlineQueueState.offline_flag = 0;
     }
 

@@ -56,13 +56,7 @@ protected:
     // A booted station whose connector 0 was reported, nothing plugged.
     void fresh()
     {
-        resetRecords(1);
-        installFakeSeams();
-        captureRoutingFrames();
-        captureSmartFrames();
-        initializeSenderRingBuffer();
-        webSocketLinkState.connectionStatus = 1;
-        connectorState.availabilityReported = 1;
+        freshConnectedStation();
         connectorState.proximityValue = 1;
     }
 };

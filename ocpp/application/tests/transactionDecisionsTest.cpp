@@ -64,19 +64,13 @@ protected:
     }
     void fresh()
     {
-        resetRecords(1);
-        installFakeSeams();
-        captureRoutingFrames();
-        captureSmartFrames();
-        initializeSenderRingBuffer();
+        freshConnectedStation();
         for (ConfigKey key : {ConfigKey::LocalPreAuthorize, ConfigKey::LocalAuthorizeOffline,
                               ConfigKey::AllowOfflineTxForUnknownId, ConfigKey::FreeModeActive,
                               ConfigKey::AuthorizeRemoteTxRequests})
             setKey(key, "false");
         setKey(ConfigKey::NumberOfConnectors, "1");
         setKey(ConfigKey::FreeModeRFID, "FREEMODE-0123456789-ABCDEFGHIJK");
-        webSocketLinkState.connectionStatus = 1;
-        webSocketLinkState.centralSystemOnline = 1;
         connectorState.pilotState = 2;
     }
 };
