@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "startTransaction.h"
 #include "station/stationPaths.h"
 #include "stopTransaction.h"
+#include "stores/offlineMessageStore.h"
+#include "stores/offlineQueueState.h"
 #include "testSupport.h"
 
 using nlohmann::json;
@@ -216,4 +219,23 @@ TEST_F(TransactionFrames, EnergyOutsideTheFrameBoundsIsCut)
     EXPECT_EQ(frameEnergy(-5), 0);
     EXPECT_EQ(frameEnergy(int64_t(INT32_MAX) + 40), INT32_MAX);
     EXPECT_EQ(frameEnergy(152034), 152034);
+}
+
+TEST_F(TransactionFrames, PowerLossStopIsStoredForTheReplayNotSent)
+{
+    createOfflineMessageTable();
+    std::string record = stationPaths().holmakDir + "/powerOffParametersFile1.json";
+    std::ofstream(record) << "{\"TransactionId\": 31}";
+    int lastRow = offlineQueueState.cache_last_row_id;
+    stopTransactionRequest(31, 5000, "2026-12-27T09:00:00Z", "PowerLoss", "CARD1", true, threePhaseSample(),
+                           SampledMeasurands());
+    EXPECT_TRUE(drainSenderRing().empty()) << "nothing leaves the station at once";
+    ASSERT_EQ(offlineQueueState.cache_last_row_id, lastRow + 1);
+    std::string stored;
+    ASSERT_EQ(readOfflineMessage(offlineQueueState.cache_last_row_id, stored), 1);
+    json frame = json::parse(stored);
+    EXPECT_EQ(frame[2], "StopTransaction");
+    EXPECT_EQ(frame[3]["reason"], "PowerLoss");
+    EXPECT_EQ(frame[3]["meterStop"], 5000);
+    EXPECT_FALSE(std::ifstream(record).good()) << "the power-loss record goes with it";
 }
