@@ -84,6 +84,11 @@ void markLinkDown()
     offlineQueueState.replayIdle = 1;
     webSocketLinkState.centralSystemOnline = 0;
     setConnectionStatus(0);
+    {
+        // No Authorize answer comes on a lost link: a remote start waiting for one is decided.
+        std::lock_guard<std::mutex> hold(stateLock);
+        transactionState.remoteStartDeciding = 0;
+    }
     forgetConnection();
     handBackSendSlot();
 }
