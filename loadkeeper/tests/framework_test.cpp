@@ -35,6 +35,23 @@ TEST(CriticalSectionTest, ElementsByIdAndTheThreeInUse) {
   critical_section_unlock(nullptr);
 }
 
+// Run under ThreadSanitizer, this shows a state read outside its mutex.
+TEST(CriticalSectionTest, HoldersTakeTurnsWithoutMisuse) {
+  init_critical_section_variables();
+  int shared = 0;
+  auto worker = [&shared] {
+    for (int i = 0; i < 2000; ++i) {
+      CriticalSectionGuard guard(auto_int_config_cs_elem_ptr);
+      ++shared;
+    }
+  };
+  std::thread first(worker), second(worker);
+  first.join();
+  second.join();
+  EXPECT_EQ(shared, 4000);
+  EXPECT_EQ(auto_int_config_cs_elem_ptr->cse_lock_state, 0);
+}
+
 // The log lines go to stdout, which death tests do not see: the exit status tells.
 TEST(CriticalSectionDeathTest, MisuseEndsTheProgram) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
