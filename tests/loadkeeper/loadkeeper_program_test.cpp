@@ -80,7 +80,8 @@ public:
         where.sin_family = AF_INET;
         where.sin_port = htons(8080);
         inet_pton(AF_INET, address, &where.sin_addr);
-        listening_ = bind(listener_, reinterpret_cast<sockaddr *>(&where), sizeof(where)) == 0 && listen(listener_, 1) == 0;
+        listening_ = bind(listener_, reinterpret_cast<sockaddr *>(&where), sizeof(where)) == 0 &&
+                     listen(listener_, 1) == 0;
         if (listening_)
             thread_ = std::thread([this] {
                 const int peer = accept(listener_, nullptr, nullptr);
@@ -233,7 +234,8 @@ TEST_F(LoadKeeperProgram, FatalSignalsLogTraceAndReportTheCrash)
         ASSERT_TRUE(status);
         ASSERT_TRUE(WIFEXITED(*status)) << *status;
         EXPECT_EQ(WEXITSTATUS(*status), 1);
-        EXPECT_TRUE(waitForLog(std::string("^\\d\\d\\.\\d\\d\\.\\d{4}-\\d\\d:\\d\\d:\\d\\d \\[EMERG\\] ") + c.line + "$", 0ms))
+        const std::string stamp = "^\\d\\d\\.\\d\\d\\.\\d{4}-\\d\\d:\\d\\d:\\d\\d ";
+        EXPECT_TRUE(waitForLog(stamp + "\\[EMERG\\] " + c.line + "$", 0ms))
             << "the day file has no EMERG line";
         const std::vector<std::string> traces = errLogFiles();
         ASSERT_EQ(traces.size(), before + 1);
