@@ -159,6 +159,27 @@ TEST_F(ServiceQueueTest, RemoveRelinksAndCounts) {
   delete c;
 }
 
+TEST_F(ServiceQueueTest, AFullQueueRefusesTheNextVehicle) {
+  makeQueue(32);
+  for (int i = 0; i < kMaxQueuedVehicles; ++i)
+    add(i % 2 == 0 ? kPlain : kVip, 1 + i);
+  for (const Vehicle &vehicle : {kPlain, kVip}) {
+    EvcsEvNode extra;
+    extra.setEvId(99);
+    EXPECT_EQ(queue->AddToEnd(&extra, vehicle.vip, 1), 0);
+  }
+  EXPECT_EQ(queue->getEvCount(), kMaxQueuedVehicles);
+  EXPECT_EQ(queueIds().size(), static_cast<size_t>(kMaxQueuedVehicles));
+  EXPECT_EQ(file->getNumOfEntry(), kMaxQueuedVehicles) << "no row for a refused vehicle";
+
+  // A place that comes free takes the next vehicle.
+  EvcsEvNode *first = queue->getHead();
+  queue->Remove(first);
+  delete first;
+  add(kPlain, 99);
+  EXPECT_EQ(queue->getTail()->getEvId(), 99u);
+}
+
 TEST_F(ServiceQueueTest, FileMirrorsTheQueue) {
   // Whatever an earlier run left is replaced by the first row of this run.
   std::ofstream(file->getPath()) << "{\"num_of_entry\": 9, \"vehicle_info\": [{\"serial_no\": 77}]}";

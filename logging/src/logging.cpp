@@ -42,11 +42,15 @@ void writeDayFileLine(const tm &local, time_t now, const char *name, const char 
         return;  // another thread switched file logging off meanwhile
     }
     if (strcmp(dayName, logState.currentName) != 0) {
+        logState.dayFileDescriptor = -1;
         if (logState.dayFile != nullptr) {
             fclose(logState.dayFile);
         }
         copyBounded(logState.currentName, sizeof logState.currentName, dayName, strlen(dayName));
         logState.dayFile = openDayFile(logState.currentName);
+        if (logState.dayFile != nullptr) {
+            logState.dayFileDescriptor = fileno(logState.dayFile);
+        }
         if (commandPath[0] != '\0') {
             purgeOldDayFiles(commandPath, commandFileName, logState.daysKept, logState.currentName, now);
         }
@@ -110,3 +114,5 @@ void logStandard(const char *colour, LogLevel level, const char *format, ...) {
     printf("%02d.%02d.%d-%02d:%02d:%02d [%s%s%s] %s", local.tm_mday, local.tm_mon + 1, local.tm_year + 1900,
            local.tm_hour, local.tm_min, local.tm_sec, colour, name, kResetColour, message);
 }
+
+int logDayFileDescriptor() { return logState.fileLogging ? logState.dayFileDescriptor.load() : -1; }
