@@ -8,10 +8,11 @@ file(REAL_PATH ${CMAKE_BINARY_DIR} station_build_dir)
 if(station_build_dir MATCHES "^/tmp(/|$)")
   string(SHA1 station_build_hash ${station_build_dir})
   string(SUBSTRING ${station_build_hash} 0 12 station_build_hash)
-  set(STATION_ROOTS /var/tmp/holmak-stations-${station_build_hash})
+  set(station_roots /var/tmp/holmak-stations-${station_build_hash})
 else()
-  set(STATION_ROOTS ${CMAKE_BINARY_DIR}/stations)
+  set(station_roots ${CMAKE_BINARY_DIR}/stations)
 endif()
+set(STATION_ROOTS ${station_roots} CACHE PATH "Station roots of the sandboxed tests (not under /tmp)")
 
 # station_test(<name> <target> [LABELS ...] [TIMEOUT s])
 # Registers <target> with CTest so that it runs in a fresh sandbox (under the
