@@ -125,3 +125,39 @@ TEST_F(Window, EveryScreenHidesTheLastOne)
     EXPECT_EQ(shownAt(QRect(195, 45, 100, 100)), 0);
     EXPECT_EQ(shownAt(QRect(0, 0, 482, 272)), 1) << "the onboarding background alone";
 }
+
+TEST_F(Window, UnknownThemeFallsBackToTheDefaultTheme)
+{
+    makeDatabase(files.webconfigDb, {"CREATE TABLE generalSettings (id INTEGER, uiTheme TEXT, displayLanguage TEXT)",
+                                     "INSERT INTO generalSettings VALUES (1, 'orange', 'en')"});
+    auto background = [&]() -> QImage {
+        for (QLabel *label : window->findChildren<QLabel *>()) {
+            if (label->isVisible() && label->geometry() == QRect(0, 0, 482, 272) && label->pixmap() != nullptr)
+                return label->pixmap()->toImage();
+        }
+        return QImage();
+    };
+    auto titleStyle = [&] {
+        for (QLabel *label : window->findChildren<QLabel *>()) {
+            if (label->isVisible() && label->text().contains("Initializing"))
+                return label->styleSheet();
+        }
+        return QString();
+    };
+    const QImage darkblue = QImage(":/src/darkblue/background.png").convertToFormat(QImage::Format_ARGB32);
+    window->setTheme();
+    window->checkScreen();
+    const QImage orange = background().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(orange.isNull());
+    EXPECT_NE(orange, darkblue);
+    const QString orangeText = titleStyle();
+
+    for (const char *unknown : {"purple", "../orange", ""}) {
+        makeDatabase(files.webconfigDb, {QString("UPDATE generalSettings SET uiTheme = '%1'").arg(unknown)});
+        window->setTheme();
+        window->checkScreen();
+        EXPECT_EQ(background().convertToFormat(QImage::Format_ARGB32), darkblue) << unknown;
+        EXPECT_TRUE(titleStyle().contains("#eeeeec")) << unknown << ": the default theme's light text";
+        EXPECT_NE(titleStyle(), orangeText) << unknown;
+    }
+}
