@@ -44,7 +44,8 @@ TEST(StationStart, EveryRegisterFilledFromTheDatabases)
         {ACTIVE_POWER_L1 + 9, 2290},
         // The meter total before any MeterValues: the three phases, 123459789 Wh, in kWh.
         {ACTIVE_ENERGY, 1}, {ACTIVE_ENERGY + 1, 123460 - 65536},
-        {OFFERED_CURRENT, 0},  // no session: cleared with the stopped session values {MINIMUM_CURRENT, 6}, {MAXIMUM_CURRENT, 16}, {PROXIMITY_PILOT_CURRENT, 20},
+        {OFFERED_CURRENT, 0},  // no session: cleared with the stopped session values
+        {MINIMUM_CURRENT, 6}, {MAXIMUM_CURRENT, 16}, {PROXIMITY_PILOT_CURRENT, 20},
         {SESSION_ENERGY + 1, 0}, {SESSION_START + 1, 0}, {SESSION_END + 1, 0},
     };
     for (const Expected &e : expected)
