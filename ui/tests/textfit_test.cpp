@@ -98,16 +98,15 @@ protected:
                     window->showScreen(Screen(screen));
                     check(screenName(Screen(screen)));
                 }
-                const std::pair<const char *, void (MainWindow::*)()> slotScreens[] = {
-                    {"RFIDCheckScreen", &MainWindow::RFIDCheckScreen},
-                    {"RFIDErrorScreen", &MainWindow::RFIDErrorScreen},
-                    {"OnboardingAmpelloScreen", &MainWindow::OnboardingAmpelloScreen},
-                    {"OnboardingChargingScreen", &MainWindow::OnboardingChargingScreen},
-                };
-                for (const auto &slot : slotScreens) {
-                    (window->*slot.second)();
-                    check(slot.first);
-                }
+                // The screens no station state leads to directly.
+                window->RFIDCheckScreen();
+                check("RFIDCheckScreen");
+                window->RFIDErrorScreen();
+                check("RFIDErrorScreen");
+                window->OnboardingAmpelloScreen();
+                check("OnboardingAmpelloScreen");
+                window->OnboardingChargingScreen();
+                check("OnboardingChargingScreen");
             }
         }
         return found;
