@@ -64,13 +64,19 @@ protected:
     }
 };
 
+void append(std::vector<uint8_t> &bytes, const std::vector<uint8_t> &more)
+{
+    for (uint8_t byte : more)
+        bytes.push_back(byte);
+}
+
 // MBAP header with the right length, the function code and the PDU's bytes.
 std::vector<uint8_t> frame(uint8_t function, const std::vector<uint8_t> &pdu)
 {
     uint16_t length = static_cast<uint16_t>(pdu.size() + 2);
     std::vector<uint8_t> bytes = {0x00, 0x07, 0x00, 0x00, static_cast<uint8_t>(length >> 8),
                                   static_cast<uint8_t>(length & 0xff), 0xff, function};
-    bytes.insert(bytes.end(), pdu.begin(), pdu.end());
+    append(bytes, pdu);
     return bytes;
 }
 
@@ -93,8 +99,7 @@ std::vector<uint8_t> multiple(uint16_t address, std::initializer_list<uint16_t> 
 {
     std::vector<uint8_t> pdu = words({address, static_cast<uint16_t>(values.size())});
     pdu.push_back(static_cast<uint8_t>(2 * values.size()));
-    std::vector<uint8_t> data = words(values);
-    pdu.insert(pdu.end(), data.begin(), data.end());
+    append(pdu, words(values));
     return frame(16, pdu);
 }
 
@@ -103,8 +108,7 @@ std::vector<uint8_t> combined(uint16_t readAddress, uint16_t readQuantity, uint1
 {
     std::vector<uint8_t> pdu = words({readAddress, readQuantity, writeAddress, static_cast<uint16_t>(values.size())});
     pdu.push_back(static_cast<uint8_t>(2 * values.size()));
-    std::vector<uint8_t> data = words(values);
-    pdu.insert(pdu.end(), data.begin(), data.end());
+    append(pdu, words(values));
     return frame(23, pdu);
 }
 
@@ -160,8 +164,9 @@ TEST_F(RequestHandling, OnlyValidWritesAnsweredWithoutAnExceptionAreForwarded)
         EXPECT_EQ(function, c.request[7]) << c.what;
         EXPECT_EQ(exception, c.exception) << c.what;
         EXPECT_EQ(bus.frames(), c.forwarded) << c.what;
-        if (c.exception != 0)
+        if (c.exception != 0) {
             EXPECT_EQ(settings(), (std::vector<uint16_t>{10, 40, 12})) << c.what << ": nothing written";
+        }
     }
 }
 

@@ -84,8 +84,8 @@ TEST_F(Window, UnknownThemeFallsBackToTheDefaultTheme)
                                      "INSERT INTO generalSettings VALUES (1, 'orange', 'en')"});
     auto background = [&]() -> QImage {
         for (QLabel *label : window->findChildren<QLabel *>()) {
-            if (label->isVisible() && label->geometry() == QRect(0, 0, 482, 272) && label->pixmap() != nullptr)
-                return label->pixmap()->toImage();
+            if (label->isVisible() && label->geometry() == QRect(0, 0, 482, 272) && !label->pixmap(Qt::ReturnByValue).isNull())
+                return label->pixmap(Qt::ReturnByValue).toImage();
         }
         return QImage();
     };

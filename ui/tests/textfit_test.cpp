@@ -77,7 +77,7 @@ protected:
         QStringList found;
         auto check = [&](const char *screen) {
             for (QLabel *label : window->findChildren<QLabel *>()) {
-                if (!label->isVisible() || label->text().isEmpty() || label->pixmap() != nullptr)
+                if (!label->isVisible() || label->text().isEmpty() || !label->pixmap(Qt::ReturnByValue).isNull())
                     continue;
                 const QSize size = textSize(label);
                 shownTexts << plainText(label);
