@@ -51,7 +51,8 @@ long differingPixels(const QImage &shown, const QImage &reference)
     for (int y = 0; y < shown.height(); ++y) {
         for (int x = 0; x < shown.width(); ++x) {
             const QColor a = shown.pixelColor(x, y), b = reference.pixelColor(x, y);
-            count += std::abs(a.red() - b.red()) > channelTolerance || std::abs(a.green() - b.green()) > channelTolerance ||
+            count += std::abs(a.red() - b.red()) > channelTolerance ||
+                     std::abs(a.green() - b.green()) > channelTolerance ||
                      std::abs(a.blue() - b.blue()) > channelTolerance;
         }
     }
@@ -80,14 +81,16 @@ void expectLikeReference(DisplayStation &station, const std::string &name)
 
 TEST(Display, ScreensMatchTheirReferences)
 {
-    const char *connectorAvailable = R"({"type":"StatusNotification","connectorId":1,"status":"Available","errorCode":"NoError","vendorErrorCode":0})";
+    const std::string normal = R"({"type":"ChargeStationStatusNotification","status":"Normal"})";
+    auto connector = [](const char *errorCode) {
+        return std::string(R"({"type":"StatusNotification","connectorId":1,"status":"Available","errorCode":")") +
+               errorCode + R"(","vendorErrorCode":0})";
+    };
     const std::vector<ScreenStep> screens = {
-        {"ConnectCableScreen", "charging", {R"({"type":"ChargeStationStatusNotification","status":"Normal"})", connectorAvailable}},
+        {"ConnectCableScreen", "charging", {normal, connector("NoError")}},
         {"OnboardingMasterAdditionScreen", "onboarding",
          {R"({"type":"ChargeStationStatusNotification","status":"WaitingForMasterAddition"})"}},
-        {"OutOfOrderScreen", "state",
-         {R"({"type":"ChargeStationStatusNotification","status":"Normal"})",
-          R"({"type":"StatusNotification","connectorId":1,"status":"Available","errorCode":"GroundFailure","vendorErrorCode":0})"}},
+        {"OutOfOrderScreen", "state", {normal, connector("GroundFailure")}},
     };
     const Look looks[] = {{"darkblue", "en"}, {"darkblue", "fr"}, {"orange", "en"}, {"orange", "fr"}};
 
