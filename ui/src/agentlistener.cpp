@@ -9,6 +9,7 @@
 #include <zmq.h>
 
 #include "logging.h"
+#include "logredaction.h"
 #include "station.h"
 
 namespace {
@@ -59,7 +60,8 @@ void AgentListener::handleFrame(const BusFrame &received)
     if (received.dropIfCut())
         return;
     if (!received.document.isObject()) {
-        logStandard(LOG_COLOUR_WARNING, LOG_WARNING, "Dropped message that is no JSON object: %.200s\n", received.text);
+        logStandard(LOG_COLOUR_WARNING, LOG_WARNING, "Dropped message that is no JSON object: %.200s\n",
+                    withIdTagsHidden(received.text).c_str());
         return;
     }
     const QJsonObject &message = received.message;
@@ -95,7 +97,7 @@ void AgentListener::handleFrame(const BusFrame &received)
         if (received.type != QLatin1String(name))
             continue;
         if (received.type != QLatin1String("MeterValues"))
-            logStandard(LOG_COLOUR_INFO, LOG_INFO, "RECEIVED: %s\n", received.text);
+            logStandard(LOG_COLOUR_INFO, LOG_INFO, "RECEIVED: %s\n", withIdTagsHidden(received.text).c_str());
         handle();
         return;
     }
