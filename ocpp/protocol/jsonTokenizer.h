@@ -1,5 +1,8 @@
-// Lenient flat JSON tokenizer: fills a caller's token array with byte ranges
-// into the caller's text; copies and allocates nothing.
+// Strict (RFC 8259) flat JSON tokenizer: fills a caller's token array with byte
+// ranges into the caller's text; copies and allocates nothing. Text that is not
+// JSON (bad structure, numbers or literals, control bytes or invalid UTF-8 in a
+// string, containers nested deeper than JSON_NESTING_MAX) is refused, since the
+// tokens end up in answers and logs.
 #pragma once
 
 #include <cstddef>
@@ -13,10 +16,13 @@ enum JsonTokenType {
     JSON_PRIMITIVE = 4
 };
 
+// Deeper than any OCPP message or state file; a deeper text is refused with a log line.
+#define JSON_NESTING_MAX 64
+
 enum JsonTokenizeError {
     JSON_ERROR_NOMEM = -1,  // token array too small
-    JSON_ERROR_INVAL = -2,  // invalid character or mismatched bracket
-    JSON_ERROR_PART = -3    // text ends inside a string or container
+    JSON_ERROR_INVAL = -2,  // not JSON: invalid byte, value or structure, or nested too deep
+    JSON_ERROR_PART = -3    // text ends before its value is complete (empty text included)
 };
 
 struct JsonToken {
