@@ -6,18 +6,6 @@
 
 namespace {
 
-// What the grammar allows at the next non-blank byte.
-enum Expect {
-    EXPECT_ROOT,
-    EXPECT_VALUE,
-    EXPECT_VALUE_OR_CLOSE,  // just after "["
-    EXPECT_KEY,
-    EXPECT_KEY_OR_CLOSE,    // just after "{"
-    EXPECT_COLON,
-    EXPECT_COMMA_OR_CLOSE,
-    EXPECT_END
-};
-
 enum StringByte : uint8_t { STRING_PLAIN, STRING_QUOTE, STRING_BACKSLASH, STRING_CONTROL, STRING_NON_ASCII };
 
 struct ByteTables {
@@ -39,12 +27,12 @@ constexpr ByteTables makeTables()
 
 constexpr ByteTables tables = makeTables();
 
-bool isDigit(char c)
+bool isDigit(unsigned char c)
 {
     return c >= '0' && c <= '9';
 }
 
-int hexValue(char c)
+int hexValue(unsigned char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -55,235 +43,303 @@ int hexValue(char c)
     return -1;
 }
 
-// One pass over the text with a stack of the open containers, so closing one
-// costs the same however many tokens came before it.
+const uint64_t byteLanes = 0x0101010101010101ULL;
+
+// Index of the first byte in text order whose lane in mask is not zero.
+unsigned firstMarkedByte(uint64_t mask)
+{
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    return static_cast<unsigned>(__builtin_ctzll(mask)) / 8;
+#else
+    return static_cast<unsigned>(__builtin_clzll(mask)) / 8;
+#endif
+}
+
+// Where a resumed call goes on.
+enum ResumeAt { RESUME_VALUE, RESUME_KEY, RESUME_END };
+
+// One pass over the text. The open containers are kept on a stack, so closing
+// one costs the same however many tokens came before it; the walk's position,
+// token count and stack stay local to run().
 class Tokenizer {
 public:
-    Tokenizer(JsonTokenizer *state, const char *text, size_t length, JsonToken *tokens, unsigned int tokenCount)
-        : state(state), text(text), length(length), tokens(tokens), tokenCount(tokenCount), position(state->position)
+    // The text ends at its length or at its first zero byte.
+    Tokenizer(const char *text, size_t length, JsonToken *tokens, unsigned int tokenCount)
+        : bytes(reinterpret_cast<const unsigned char *>(text)), length(text ? strnlen(text, length) : 0),
+          tokens(tokens), tokenCount(tokenCount)
     {
-        resume();
     }
 
-    int run();
+    int run(JsonTokenizer *state);
 
 private:
-    JsonTokenizer *state;
-    const char *text;
+    const unsigned char *bytes;
     size_t length;
     JsonToken *tokens;
     unsigned int tokenCount;
-    size_t position;
-    int32_t open[JSON_NESTING_MAX];
-    int depth = 0;
-    Expect expect = EXPECT_ROOT;
 
-    // The text ends at its length or at its first zero byte.
-    bool atEnd(size_t at) const { return at >= length || text[at] == '\0'; }
-    unsigned char byteAt(size_t at) const { return static_cast<unsigned char>(text[at]); }
-    int32_t innermost() const { return depth > 0 ? open[depth - 1] : -1; }
-    bool inObject() const { return depth > 0 && tokens[open[depth - 1]].type == JSON_OBJECT; }
-
-    void resume();
-    int finish(int result);
-    JsonToken *take(int32_t type, size_t start);
-    void countChild(int32_t parent) { if (parent != -1) tokens[parent].size++; }
-    void valueDone() { expect = depth > 0 ? EXPECT_COMMA_OR_CLOSE : EXPECT_END; }
-
-    int value();
-    int openContainer(int32_t type);
-    int closeContainer(int32_t type);
-    int string();
+    bool atEnd(size_t at) const { return at >= length; }
+    ResumeAt resume(const JsonTokenizer *state, int32_t *open, int &depth) const;
+    bool take(uint32_t &next, int32_t type, size_t start, int32_t end) const;
+    int scalar(size_t position, int32_t &type, size_t &end) const;
+    // Compact text has no blanks: the first byte decides most of the time.
+    size_t skipBlanks(size_t at) const
+    {
+        return at < length && !tables.blank[bytes[at]] ? at : skipBlankRun(at);
+    }
+    size_t skipBlankRun(size_t at) const;
+    size_t skipPlainStringBytes(size_t at) const;
+    // Most strings hold no escape and no byte above 0x7F: those are done here.
+    int stringEnd(size_t opening, size_t &closing) const
+    {
+        size_t at = skipPlainStringBytes(opening + 1);
+        if (at < length && bytes[at] == '"') {
+            closing = at;
+            return 0;
+        }
+        return stringEndAfter(at, closing);
+    }
+    int stringEndAfter(size_t at, size_t &closing) const;
+    uint64_t word(size_t at) const
+    {
+        uint64_t lanes;
+        memcpy(&lanes, bytes + at, sizeof lanes);
+        return lanes;
+    }
     int escape(size_t &at) const;
     int unicodeEscape(size_t at, unsigned &code) const;
     int utf8Sequence(size_t &at) const;
-    int number();
-    int literal(const char *word);
-    int primitive(size_t end);
+    int numberEnd(size_t at, size_t &end) const;
+    int literalEnd(size_t at, const char *word, size_t &end) const;
 };
 
-// A state that already holds tokens continues where its last call stopped: that
-// call stopped at the start of a value or key for want of tokens.
-void Tokenizer::resume()
+int Tokenizer::run(JsonTokenizer *state)
+{
+    int32_t open[JSON_NESTING_MAX];
+    int depth = 0;
+    uint32_t next = state->nextToken;
+    size_t position = state->position;
+    // The token the next value counts as a child: the open array, the key
+    // awaiting its value, or -1 for the root.
+    int32_t enclosing = state->enclosing;
+    ResumeAt resumeAt = resume(state, open, depth);
+    bool keyNext = resumeAt == RESUME_KEY;
+    bool rootDone = resumeAt == RESUME_END;
+    int result = 0;
+    while (!rootDone) {
+        position = skipBlanks(position);
+        if (atEnd(position)) {
+            result = JSON_ERROR_PART;
+            break;
+        }
+        if (keyNext) {
+            // A member: its key and colon first, then its value below.
+            enclosing = open[depth - 1];
+            if (bytes[position] != '"') {
+                result = JSON_ERROR_INVAL;
+                break;
+            }
+            size_t closing;
+            result = stringEnd(position, closing);
+            if (result < 0)
+                break;
+            if (!take(next, JSON_STRING, position + 1, static_cast<int32_t>(closing))) {
+                result = JSON_ERROR_NOMEM;
+                break;
+            }
+            tokens[enclosing].size++;
+            position = skipBlanks(closing + 1);
+            if (atEnd(position) || bytes[position] != ':') {
+                result = atEnd(position) ? JSON_ERROR_PART : JSON_ERROR_INVAL;
+                break;
+            }
+            position = skipBlanks(position + 1);
+            if (atEnd(position)) {
+                result = JSON_ERROR_PART;
+                break;
+            }
+            keyNext = false;
+            enclosing = static_cast<int32_t>(next) - 1;
+        }
+        unsigned char c = bytes[position];
+        if (c == '{' || c == '[') {
+            if (depth == JSON_NESTING_MAX) {
+                logStandard(LOG_COLOUR_ERR, LOG_ERR, "JSON text nested deeper than %d levels at byte %zu, refused\n",
+                            JSON_NESTING_MAX, position);
+                result = JSON_ERROR_INVAL;
+                break;
+            }
+            int32_t type = c == '{' ? JSON_OBJECT : JSON_ARRAY;
+            if (!take(next, type, position, -1)) {
+                result = JSON_ERROR_NOMEM;
+                break;
+            }
+            if (enclosing != -1)
+                tokens[enclosing].size++;
+            enclosing = static_cast<int32_t>(next) - 1;
+            open[depth++] = enclosing;
+            position = skipBlanks(position + 1);
+            if (atEnd(position) || bytes[position] != (type == JSON_OBJECT ? '}' : ']')) {
+                keyNext = type == JSON_OBJECT;
+                continue;
+            }
+            // An empty container: closed below like any other.
+        } else {
+            int32_t type;
+            size_t end;
+            result = scalar(position, type, end);
+            if (result < 0)
+                break;
+            size_t start = type == JSON_STRING ? position + 1 : position;
+            if (!take(next, type, start, static_cast<int32_t>(end))) {
+                result = JSON_ERROR_NOMEM;
+                break;
+            }
+            if (enclosing != -1)
+                tokens[enclosing].size++;
+            position = skipBlanks(type == JSON_STRING ? end + 1 : end);
+        }
+        // After a value: close containers until a comma leads to the next value.
+        while (depth > 0) {
+            if (atEnd(position)) {
+                result = JSON_ERROR_PART;
+                break;
+            }
+            int32_t top = open[depth - 1];
+            bool inObject = tokens[top].type == JSON_OBJECT;
+            c = bytes[position];
+            if (c == ',') {
+                position++;
+                enclosing = top;
+                keyNext = inObject;
+                break;
+            }
+            if (c != (inObject ? '}' : ']')) {
+                result = JSON_ERROR_INVAL;
+                break;
+            }
+            tokens[top].end = static_cast<int32_t>(position + 1);
+            depth--;
+            position = skipBlanks(position + 1);
+        }
+        if (result < 0)
+            break;
+        rootDone = depth == 0;
+    }
+    if (result == 0) {
+        // Nothing but blanks may follow the root value.
+        position = skipBlanks(position);
+        result = atEnd(position) ? static_cast<int>(next) : JSON_ERROR_INVAL;
+    }
+    state->position = static_cast<uint32_t>(position);
+    state->nextToken = next;
+    state->enclosing = result < 0 ? enclosing : -1;
+    return result;
+}
+
+// A state that already holds tokens goes on where its last call stopped for
+// want of tokens: at the start of a value or of a key (enclosing is then the
+// object itself).
+ResumeAt Tokenizer::resume(const JsonTokenizer *state, int32_t *open, int &depth) const
 {
     if (state->nextToken == 0)
-        return;
+        return RESUME_VALUE;
     for (uint32_t i = 0; i < state->nextToken && depth < JSON_NESTING_MAX; i++)
         if ((tokens[i].type == JSON_OBJECT || tokens[i].type == JSON_ARRAY) && tokens[i].end == -1)
             open[depth++] = static_cast<int32_t>(i);
     if (depth == 0)
-        expect = EXPECT_END;
-    else if (inObject() && state->enclosing == innermost())
-        expect = EXPECT_KEY;
-    else
-        expect = EXPECT_VALUE;
+        return RESUME_END;
+    int32_t top = open[depth - 1];
+    return tokens[top].type == JSON_OBJECT && state->enclosing == top ? RESUME_KEY : RESUME_VALUE;
 }
 
-int Tokenizer::finish(int result)
+bool Tokenizer::take(uint32_t &next, int32_t type, size_t start, int32_t end) const
 {
-    state->position = static_cast<uint32_t>(position);
-    if (depth == 0)
-        state->enclosing = -1;
-    else if (inObject() && expect == EXPECT_VALUE)
-        state->enclosing = static_cast<int32_t>(state->nextToken) - 1;  // the key awaiting its value
-    else
-        state->enclosing = innermost();
-    return result;
+    if (next >= tokenCount)
+        return false;
+    JsonToken &token = tokens[next++];
+    token.type = type;
+    token.start = static_cast<int32_t>(start);
+    token.end = end;
+    token.size = 0;
+    return true;
 }
 
-JsonToken *Tokenizer::take(int32_t type, size_t start)
+// A string, number or literal at the position: its type and where it ends (for
+// a string its closing quote). What may follow is up to the caller.
+int Tokenizer::scalar(size_t position, int32_t &type, size_t &end) const
 {
-    if (state->nextToken >= tokenCount)
-        return nullptr;
-    JsonToken *token = &tokens[state->nextToken++];
-    token->type = type;
-    token->start = static_cast<int32_t>(start);
-    token->end = -1;
-    token->size = 0;
-    return token;
-}
-
-int Tokenizer::run()
-{
-    for (;;) {
-        while (position < length && tables.blank[byteAt(position)])
-            position++;
-        if (atEnd(position))
-            return finish(expect == EXPECT_END ? static_cast<int>(state->nextToken) : JSON_ERROR_PART);
-        char c = text[position];
-        int result = 0;
-        switch (expect) {
-        case EXPECT_KEY_OR_CLOSE:
-            if (c == '}') {
-                result = closeContainer(JSON_OBJECT);
-                break;
-            }
-            // fall through
-        case EXPECT_KEY:
-            if (c != '"')
-                return finish(JSON_ERROR_INVAL);
-            result = string();
-            if (result == 0) {
-                countChild(innermost());
-                expect = EXPECT_COLON;
-            }
-            break;
-        case EXPECT_COLON:
-            if (c != ':')
-                return finish(JSON_ERROR_INVAL);
-            position++;
-            expect = EXPECT_VALUE;
-            break;
-        case EXPECT_VALUE_OR_CLOSE:
-            if (c == ']') {
-                result = closeContainer(JSON_ARRAY);
-                break;
-            }
-            // fall through
-        case EXPECT_ROOT:
-        case EXPECT_VALUE:
-            result = value();
-            break;
-        case EXPECT_COMMA_OR_CLOSE:
-            if (c == ',') {
-                position++;
-                expect = inObject() ? EXPECT_KEY : EXPECT_VALUE;
-            } else if (c == '}' || c == ']') {
-                result = closeContainer(c == '}' ? JSON_OBJECT : JSON_ARRAY);
-            } else {
-                result = JSON_ERROR_INVAL;
-            }
-            break;
-        case EXPECT_END:
-            result = JSON_ERROR_INVAL;  // anything after the root value
-            break;
-        }
-        if (result < 0)
-            return finish(result);
-    }
-}
-
-int Tokenizer::value()
-{
-    // In an object the value belongs to its key, the token just taken.
-    int32_t parent = inObject() ? static_cast<int32_t>(state->nextToken) - 1 : innermost();
-    int result;
-    switch (text[position]) {
-    case '{':
-    case '[':
-        result = openContainer(text[position] == '{' ? JSON_OBJECT : JSON_ARRAY);
-        if (result == 0)
-            countChild(parent);
-        return result;
-    case '"': result = string(); break;
-    case 't': result = literal("true"); break;
-    case 'f': result = literal("false"); break;
-    case 'n': result = literal("null"); break;
-    case '-': case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
-        result = number();
-        break;
+    type = JSON_PRIMITIVE;
+    switch (bytes[position]) {
+    case '"':
+        type = JSON_STRING;
+        return stringEnd(position, end);
+    case 't':
+        return literalEnd(position, "true", end);
+    case 'f':
+        return literalEnd(position, "false", end);
+    case 'n':
+        return literalEnd(position, "null", end);
     default:
-        return JSON_ERROR_INVAL;
+        return numberEnd(position, end);
     }
-    if (result == 0) {
-        countChild(parent);
-        valueDone();
-    }
-    return result;
 }
 
-int Tokenizer::openContainer(int32_t type)
+// Indentation and string contents are most of the bytes of a frame: both are
+// passed over eight bytes at a time while no byte in them needs a look.
+size_t Tokenizer::skipBlankRun(size_t at) const
 {
-    if (depth == JSON_NESTING_MAX) {
-        logStandard(LOG_COLOUR_ERR, LOG_ERR, "JSON text nested deeper than %d levels at byte %zu, refused\n",
-                    JSON_NESTING_MAX, position);
-        return JSON_ERROR_INVAL;
-    }
-    if (!take(type, position))
-        return JSON_ERROR_NOMEM;
-    open[depth++] = static_cast<int32_t>(state->nextToken) - 1;
-    position++;
-    expect = type == JSON_OBJECT ? EXPECT_KEY_OR_CLOSE : EXPECT_VALUE_OR_CLOSE;
-    return 0;
-}
-
-int Tokenizer::closeContainer(int32_t type)
-{
-    if (depth == 0 || tokens[innermost()].type != type)
-        return JSON_ERROR_INVAL;
-    tokens[innermost()].end = static_cast<int32_t>(position + 1);
-    depth--;
-    position++;
-    valueDone();
-    return 0;
-}
-
-// A key or a string value; the position is at the opening quote and, on an
-// error, stays there.
-int Tokenizer::string()
-{
-    size_t at = position + 1;
     for (;;) {
-        while (at < length && tables.stringByte[byteAt(at)] == STRING_PLAIN)
-            at++;
+        while (at + 8 <= length) {
+            uint64_t other = word(at) ^ (byteLanes * ' ');
+            if (other) {
+                at += firstMarkedByte(other);
+                break;
+            }
+            at += 8;
+        }
+        if (at >= length || !tables.blank[bytes[at]])
+            return at;
+        at++;  // a line break, tab or a space near the end
+    }
+}
+
+inline size_t Tokenizer::skipPlainStringBytes(size_t at) const
+{
+    while (at + 8 <= length) {
+        uint64_t lanes = word(at);
+        uint64_t quote = lanes ^ (byteLanes * '"');
+        uint64_t backslash = lanes ^ (byteLanes * '\\');
+        // High bit of a byte that is a quote, a backslash, below 0x20 or above
+        // 0x7F; a borrow may mark bytes above a marked one, never below.
+        uint64_t marked = (((quote - byteLanes) & ~quote) | ((backslash - byteLanes) & ~backslash) |
+                           (lanes - byteLanes * 0x20) | lanes) &
+                          (byteLanes * 0x80);
+        if (marked)
+            return at + firstMarkedByte(marked);
+        at += 8;
+    }
+    while (at < length && tables.stringByte[bytes[at]] == STRING_PLAIN)
+        at++;
+    return at;
+}
+
+// The closing quote of a string whose plain bytes end at at.
+int Tokenizer::stringEndAfter(size_t at, size_t &closing) const
+{
+    for (;; at = skipPlainStringBytes(at)) {
         if (at >= length)
             return JSON_ERROR_PART;
         int result = 0;
-        switch (tables.stringByte[byteAt(at)]) {
-        case STRING_QUOTE: {
-            JsonToken *token = take(JSON_STRING, position + 1);
-            if (!token)
-                return JSON_ERROR_NOMEM;
-            token->end = static_cast<int32_t>(at);
-            position = at + 1;
+        switch (tables.stringByte[bytes[at]]) {
+        case STRING_QUOTE:
+            closing = at;
             return 0;
-        }
         case STRING_BACKSLASH:
             result = escape(at);
             break;
         case STRING_CONTROL:
-            // Raw control bytes are not JSON; a zero byte ends the text.
-            return text[at] == '\0' ? JSON_ERROR_PART : JSON_ERROR_INVAL;
+            return JSON_ERROR_INVAL;  // raw control bytes are not JSON
         default:
             result = utf8Sequence(at);
             break;
@@ -299,7 +355,7 @@ int Tokenizer::escape(size_t &at) const
 {
     if (atEnd(at + 1))
         return JSON_ERROR_PART;
-    switch (text[at + 1]) {
+    switch (bytes[at + 1]) {
     case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't':
         at += 2;
         return 0;
@@ -319,7 +375,7 @@ int Tokenizer::escape(size_t &at) const
         return 0;
     if (atEnd(at) || atEnd(at + 1))
         return JSON_ERROR_PART;
-    if (text[at] != '\\' || text[at + 1] != 'u')
+    if (bytes[at] != '\\' || bytes[at + 1] != 'u')
         return JSON_ERROR_INVAL;
     result = unicodeEscape(at + 2, code);
     if (result < 0)
@@ -335,7 +391,7 @@ int Tokenizer::unicodeEscape(size_t at, unsigned &code) const
     for (size_t i = 0; i < 4; i++) {
         if (atEnd(at + i))
             return JSON_ERROR_PART;
-        int digit = hexValue(text[at + i]);
+        int digit = hexValue(bytes[at + i]);
         if (digit < 0)
             return JSON_ERROR_INVAL;
         code = code * 16 + static_cast<unsigned>(digit);
@@ -347,7 +403,7 @@ int Tokenizer::unicodeEscape(size_t at, unsigned &code) const
 // above U+10FFFF) from its lead byte at; at moves past it.
 int Tokenizer::utf8Sequence(size_t &at) const
 {
-    unsigned char lead = byteAt(at);
+    unsigned char lead = bytes[at];
     int more;
     unsigned char low = 0x80;
     unsigned char high = 0xBF;
@@ -371,7 +427,7 @@ int Tokenizer::utf8Sequence(size_t &at) const
     for (int i = 1; i <= more; i++) {
         if (atEnd(at + i))
             return JSON_ERROR_PART;
-        unsigned char next = byteAt(at + i);
+        unsigned char next = bytes[at + i];
         if (next < low || next > high)
             return JSON_ERROR_INVAL;
         low = 0x80;
@@ -383,61 +439,50 @@ int Tokenizer::utf8Sequence(size_t &at) const
 
 // -? (0 | [1-9][0-9]*) (. [0-9]+)? ([eE] [+-]? [0-9]+)?; what may follow is up
 // to the grammar ("01" and "12ab" fail there).
-int Tokenizer::number()
+int Tokenizer::numberEnd(size_t at, size_t &end) const
 {
-    size_t at = position;
-    if (text[at] == '-')
+    if (bytes[at] == '-')
         at++;
     if (atEnd(at))
         return JSON_ERROR_PART;
-    if (!isDigit(text[at]))
+    if (!isDigit(bytes[at]))
         return JSON_ERROR_INVAL;
-    if (text[at++] != '0')
-        while (at < length && isDigit(text[at]))
+    if (bytes[at++] != '0')
+        while (at < length && isDigit(bytes[at]))
             at++;
-    if (at < length && text[at] == '.') {
+    if (at < length && bytes[at] == '.') {
         at++;
         if (atEnd(at))
             return JSON_ERROR_PART;
-        if (!isDigit(text[at]))
+        if (!isDigit(bytes[at]))
             return JSON_ERROR_INVAL;
-        while (at < length && isDigit(text[at]))
+        while (at < length && isDigit(bytes[at]))
             at++;
     }
-    if (at < length && (text[at] == 'e' || text[at] == 'E')) {
+    if (at < length && (bytes[at] == 'e' || bytes[at] == 'E')) {
         at++;
-        if (at < length && (text[at] == '+' || text[at] == '-'))
+        if (at < length && (bytes[at] == '+' || bytes[at] == '-'))
             at++;
         if (atEnd(at))
             return JSON_ERROR_PART;
-        if (!isDigit(text[at]))
+        if (!isDigit(bytes[at]))
             return JSON_ERROR_INVAL;
-        while (at < length && isDigit(text[at]))
+        while (at < length && isDigit(bytes[at]))
             at++;
     }
-    return primitive(at);
+    end = at;
+    return 0;
 }
 
-int Tokenizer::literal(const char *word)
+int Tokenizer::literalEnd(size_t at, const char *word, size_t &end) const
 {
-    size_t at = position;
     for (; *word; word++, at++) {
         if (atEnd(at))
             return JSON_ERROR_PART;
-        if (text[at] != *word)
+        if (bytes[at] != static_cast<unsigned char>(*word))
             return JSON_ERROR_INVAL;
     }
-    return primitive(at);
-}
-
-// A number or literal from the position to end.
-int Tokenizer::primitive(size_t end)
-{
-    JsonToken *token = take(JSON_PRIMITIVE, position);
-    if (!token)
-        return JSON_ERROR_NOMEM;
-    token->end = static_cast<int32_t>(end);
-    position = end;
+    end = at;
     return 0;
 }
 
@@ -452,8 +497,7 @@ void jsonTokenizerInit(JsonTokenizer *state)
 
 int jsonTokenize(JsonTokenizer *state, const char *text, size_t length, JsonToken *tokens, unsigned int tokenCount)
 {
-    Tokenizer tokenizer(state, text, length, tokens, tokenCount);
-    return tokenizer.run();
+    return Tokenizer(text, length, tokens, tokenCount).run(state);
 }
 
 int jsonKeyEquals(const char *text, const JsonToken *token, const char *key)
