@@ -85,7 +85,7 @@ private:
     // Compact text has no blanks: the first byte decides most of the time.
     size_t skipBlanks(size_t at) const
     {
-        return at < length && !tables.blank[bytes[at]] ? at : skipBlankRun(at);
+        return at >= length || !tables.blank[bytes[at]] ? at : skipBlankRun(at);
     }
     size_t skipBlankRun(size_t at) const;
     size_t skipPlainStringBytes(size_t at) const;
@@ -110,7 +110,7 @@ private:
     int unicodeEscape(size_t at, unsigned &code) const;
     int utf8Sequence(size_t &at) const;
     int numberEnd(size_t at, size_t &end) const;
-    int literalEnd(size_t at, const char *word, size_t &end) const;
+    int literalEnd(size_t at, const char *word, size_t wordLength, size_t &end) const;
 };
 
 int Tokenizer::run(JsonTokenizer *state)
@@ -275,11 +275,11 @@ int Tokenizer::scalar(size_t position, int32_t &type, size_t &end) const
         type = JSON_STRING;
         return stringEnd(position, end);
     case 't':
-        return literalEnd(position, "true", end);
+        return literalEnd(position, "true", 4, end);
     case 'f':
-        return literalEnd(position, "false", end);
+        return literalEnd(position, "false", 5, end);
     case 'n':
-        return literalEnd(position, "null", end);
+        return literalEnd(position, "null", 4, end);
     default:
         return numberEnd(position, end);
     }
@@ -287,9 +287,11 @@ int Tokenizer::scalar(size_t position, int32_t &type, size_t &end) const
 
 // Indentation and string contents are most of the bytes of a frame: both are
 // passed over eight bytes at a time while no byte in them needs a look.
+// From a blank at at: pretty text puts a run of spaces after each line break.
 size_t Tokenizer::skipBlankRun(size_t at) const
 {
-    for (;;) {
+    do {
+        at++;
         while (at + 8 <= length) {
             uint64_t other = word(at) ^ (byteLanes * ' ');
             if (other) {
@@ -298,10 +300,8 @@ size_t Tokenizer::skipBlankRun(size_t at) const
             }
             at += 8;
         }
-        if (at >= length || !tables.blank[bytes[at]])
-            return at;
-        at++;  // a line break, tab or a space near the end
-    }
+    } while (at < length && tables.blank[bytes[at]]);
+    return at;
 }
 
 inline size_t Tokenizer::skipPlainStringBytes(size_t at) const
@@ -474,8 +474,12 @@ int Tokenizer::numberEnd(size_t at, size_t &end) const
     return 0;
 }
 
-int Tokenizer::literalEnd(size_t at, const char *word, size_t &end) const
+int Tokenizer::literalEnd(size_t at, const char *word, size_t wordLength, size_t &end) const
 {
+    if (at + wordLength <= length && memcmp(bytes + at, word, wordLength) == 0) {
+        end = at + wordLength;
+        return 0;
+    }
     for (; *word; word++, at++) {
         if (atEnd(at))
             return JSON_ERROR_PART;
