@@ -299,10 +299,11 @@ void printRatios(const MedianReporter &reporter)
 // flags win).
 int main(int argc, char **argv)
 {
-    static char repetitions[] = "--benchmark_repetitions=15";
+    static char repetitions[] = "--benchmark_repetitions=9";
+    static char minTime[] = "--benchmark_min_time=0.2";
     static char interleaving[] = "--benchmark_enable_random_interleaving=true";
     static char aggregatesOnly[] = "--benchmark_report_aggregates_only=true";
-    std::vector<char *> args{argv[0], repetitions, interleaving, aggregatesOnly};
+    std::vector<char *> args{argv[0], repetitions, minTime, interleaving, aggregatesOnly};
     args.insert(args.end(), argv + 1, argv + argc);
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());

@@ -148,7 +148,9 @@ int Tokenizer::run(JsonTokenizer *state)
                 break;
             }
             tokens[enclosing].size++;
-            position = skipBlanks(closing + 1);
+            position = closing + 1;
+            if (atEnd(position) || bytes[position] != ':')
+                position = skipBlanks(position);
             if (atEnd(position) || bytes[position] != ':') {
                 result = atEnd(position) ? JSON_ERROR_PART : JSON_ERROR_INVAL;
                 break;
@@ -197,7 +199,7 @@ int Tokenizer::run(JsonTokenizer *state)
             }
             if (enclosing != -1)
                 tokens[enclosing].size++;
-            position = skipBlanks(type == JSON_STRING ? end + 1 : end);
+            position = type == JSON_STRING ? end + 1 : end;
         }
         // After a value: close containers until a comma leads to the next value.
         while (depth > 0) {
@@ -214,13 +216,16 @@ int Tokenizer::run(JsonTokenizer *state)
                 keyNext = inObject;
                 break;
             }
-            if (c != (inObject ? '}' : ']')) {
+            if (c == (inObject ? '}' : ']')) {
+                tokens[top].end = static_cast<int32_t>(position + 1);
+                depth--;
+                position++;
+            } else if (tables.blank[c]) {
+                position = skipBlankRun(position);
+            } else {
                 result = JSON_ERROR_INVAL;
                 break;
             }
-            tokens[top].end = static_cast<int32_t>(position + 1);
-            depth--;
-            position = skipBlanks(position + 1);
         }
         if (result < 0)
             break;
