@@ -128,7 +128,8 @@ struct Frame {
     std::string text;
 };
 
-// The two frames the tokenizer's speed target is set on come first.
+// The frames the tokenizer's speed target is set on come first.
+const size_t targetFrames = 2;
 Frame frames[] = {
     {"MeterValues", "[2,\"7f6e1c7a-52d3-4b44-9a32-0c1d2e3f4a5b\",\"MeterValues\",", writeMeterValues, {}},
     {"GetConfigurationPretty", "[3,\"b3e1c7a2-52d3-4b44-9a32-0c1d2e3f4a5b\",", writePrettyGetConfiguration, {}},
@@ -281,14 +282,14 @@ void printRatios(const MedianReporter &reporter)
                    ratio(time, project));
         }
         double parseRatio = ratio(reporter.median(peerNames[0], frame.name), project);
-        if (f < 2 && (!worstFrame || parseRatio < worst)) {
+        if (f < targetFrames && (!worstFrame || parseRatio < worst)) {
             worst = parseRatio;
             worstFrame = &frame;
         }
     }
     if (worstFrame)
-        printf("json tokenizer, slower of MeterValues and GetConfigurationPretty vs %s (%s): project %.0f ns, "
-               "peer %.0f ns, ratio %.1f\n",
+        printf("json tokenizer vs %s (slower target frame %s): project %.0f ns, peer %.0f ns, "
+               "ratio %.1f\n",
                peerNames[0], worstFrame->name, reporter.median(tokenizerName, worstFrame->name),
                reporter.median(peerNames[0], worstFrame->name), worst);
 }

@@ -110,7 +110,7 @@ private:
     int unicodeEscape(size_t at, unsigned &code) const;
     int utf8Sequence(size_t &at) const;
     int numberEnd(size_t at, size_t &end) const;
-    int literalEnd(size_t at, const char *word, size_t wordLength, size_t &end) const;
+    int literalEnd(size_t at, const char *literal, size_t literalLength, size_t &end) const;
 };
 
 int Tokenizer::run(JsonTokenizer *state)
@@ -291,8 +291,8 @@ int Tokenizer::scalar(size_t position, int32_t &type, size_t &end) const
 }
 
 // Indentation and string contents are most of the bytes of a frame: both are
-// passed over eight bytes at a time while no byte in them needs a look.
-// From a blank at at: pretty text puts a run of spaces after each line break.
+// passed over eight bytes at a time while no byte in them needs a closer look.
+// The run starts with the blank at at; in pretty text a line break and spaces.
 size_t Tokenizer::skipBlankRun(size_t at) const
 {
     do {
@@ -479,16 +479,16 @@ int Tokenizer::numberEnd(size_t at, size_t &end) const
     return 0;
 }
 
-int Tokenizer::literalEnd(size_t at, const char *word, size_t wordLength, size_t &end) const
+int Tokenizer::literalEnd(size_t at, const char *literal, size_t literalLength, size_t &end) const
 {
-    if (at + wordLength <= length && memcmp(bytes + at, word, wordLength) == 0) {
-        end = at + wordLength;
+    if (at + literalLength <= length && memcmp(bytes + at, literal, literalLength) == 0) {
+        end = at + literalLength;
         return 0;
     }
-    for (; *word; word++, at++) {
+    for (; *literal; literal++, at++) {
         if (atEnd(at))
             return JSON_ERROR_PART;
-        if (bytes[at] != static_cast<unsigned char>(*word))
+        if (bytes[at] != static_cast<unsigned char>(*literal))
             return JSON_ERROR_INVAL;
     }
     end = at;

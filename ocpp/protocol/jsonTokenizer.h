@@ -32,13 +32,17 @@ struct JsonToken {
     int32_t size;
 };
 
+// Where the last call stopped: a call after JSON_ERROR_NOMEM goes on with a
+// larger array holding the same tokens.
 struct JsonTokenizer {
     uint32_t position;
     uint32_t nextToken;
-    int32_t enclosing;
+    int32_t enclosing;  // the token the next value belongs to, -1 for none
 };
 
 void jsonTokenizerInit(JsonTokenizer *state);
+// The number of tokens, or a JsonTokenizeError; tokens taken before an error
+// stay in the array (nextToken of the state counts them).
 int jsonTokenize(JsonTokenizer *state, const char *text, size_t length, JsonToken *tokens, unsigned int tokenCount);
 int jsonKeyEquals(const char *text, const JsonToken *token, const char *key);
 
