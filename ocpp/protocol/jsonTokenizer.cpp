@@ -8,9 +8,20 @@ namespace {
 
 enum StringByte : uint8_t { STRING_PLAIN, STRING_QUOTE, STRING_BACKSLASH, STRING_CONTROL, STRING_NON_ASCII };
 
+// What a UTF-8 lead byte needs after it: continuation bytes 0x80-0xBF, the
+// first of them narrowed so that no overlong form, surrogate or code point
+// above U+10FFFF passes. following 0: not a lead byte.
+struct Utf8Lead {
+    uint8_t following;
+    uint8_t firstLow;
+    uint8_t firstHigh;
+};
+
 struct ByteTables {
     uint8_t stringByte[256];
     bool blank[256];
+    int8_t hexDigit[256];  // -1 for no hexadecimal digit
+    Utf8Lead utf8Lead[256];
 };
 
 constexpr ByteTables makeTables()
@@ -19,9 +30,19 @@ constexpr ByteTables makeTables()
     for (int c = 0; c < 256; c++) {
         t.stringByte[c] = c < 0x20 ? STRING_CONTROL : c >= 0x80 ? STRING_NON_ASCII : STRING_PLAIN;
         t.blank[c] = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+        t.hexDigit[c] = c >= '0' && c <= '9' ? c - '0'
+                        : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                        : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                               : -1;
+        uint8_t following = c >= 0xC2 && c <= 0xDF ? 1 : c >= 0xE0 && c <= 0xEF ? 2 : c >= 0xF0 && c <= 0xF4 ? 3 : 0;
+        t.utf8Lead[c] = {following, 0x80, 0xBF};
     }
     t.stringByte['"'] = STRING_QUOTE;
     t.stringByte['\\'] = STRING_BACKSLASH;
+    t.utf8Lead[0xE0].firstLow = 0xA0;
+    t.utf8Lead[0xED].firstHigh = 0x9F;
+    t.utf8Lead[0xF0].firstLow = 0x90;
+    t.utf8Lead[0xF4].firstHigh = 0x8F;
     return t;
 }
 
@@ -30,17 +51,6 @@ constexpr ByteTables tables = makeTables();
 bool isDigit(unsigned char c)
 {
     return c >= '0' && c <= '9';
-}
-
-int hexValue(unsigned char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 const uint64_t byteLanes = 0x0101010101010101ULL;
@@ -110,6 +120,7 @@ private:
     int unicodeEscape(size_t at, unsigned &code) const;
     int utf8Sequence(size_t &at) const;
     int numberEnd(size_t at, size_t &end) const;
+    int digits(size_t &at) const;
     int literalEnd(size_t at, const char *literal, size_t literalLength, size_t &end) const;
 };
 
@@ -396,7 +407,7 @@ int Tokenizer::unicodeEscape(size_t at, unsigned &code) const
     for (size_t i = 0; i < 4; i++) {
         if (atEnd(at + i))
             return JSON_ERROR_PART;
-        int digit = hexValue(bytes[at + i]);
+        int digit = tables.hexDigit[bytes[at + i]];
         if (digit < 0)
             return JSON_ERROR_INVAL;
         code = code * 16 + static_cast<unsigned>(digit);
@@ -404,32 +415,15 @@ int Tokenizer::unicodeEscape(size_t at, unsigned &code) const
     return 0;
 }
 
-// A well-formed UTF-8 sequence (no overlong forms, surrogates or code points
-// above U+10FFFF) from its lead byte at; at moves past it.
+// A well-formed UTF-8 sequence from its lead byte at; at moves past it.
 int Tokenizer::utf8Sequence(size_t &at) const
 {
-    unsigned char lead = bytes[at];
-    int more;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        more = 1;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        more = 2;
-        if (lead == 0xE0)
-            low = 0xA0;
-        else if (lead == 0xED)
-            high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        more = 3;
-        if (lead == 0xF0)
-            low = 0x90;
-        else if (lead == 0xF4)
-            high = 0x8F;
-    } else {
+    const Utf8Lead &lead = tables.utf8Lead[bytes[at]];
+    if (lead.following == 0)
         return JSON_ERROR_INVAL;
-    }
-    for (int i = 1; i <= more; i++) {
+    unsigned char low = lead.firstLow;
+    unsigned char high = lead.firstHigh;
+    for (size_t i = 1; i <= lead.following; i++) {
         if (atEnd(at + i))
             return JSON_ERROR_PART;
         unsigned char next = bytes[at + i];
@@ -438,7 +432,7 @@ int Tokenizer::utf8Sequence(size_t &at) const
         low = 0x80;
         high = 0xBF;
     }
-    at += static_cast<size_t>(more) + 1;
+    at += lead.following + 1u;
     return 0;
 }
 
@@ -448,34 +442,32 @@ int Tokenizer::numberEnd(size_t at, size_t &end) const
 {
     if (bytes[at] == '-')
         at++;
+    int result = 0;
+    if (at < length && bytes[at] == '0')
+        at++;
+    else
+        result = digits(at);
+    if (result == 0 && at < length && bytes[at] == '.')
+        result = digits(++at);
+    if (result == 0 && at < length && (bytes[at] == 'e' || bytes[at] == 'E')) {
+        at++;
+        if (at < length && (bytes[at] == '+' || bytes[at] == '-'))
+            at++;
+        result = digits(at);
+    }
+    end = at;
+    return result;
+}
+
+// One digit or more from at; at moves past them.
+int Tokenizer::digits(size_t &at) const
+{
     if (atEnd(at))
         return JSON_ERROR_PART;
     if (!isDigit(bytes[at]))
         return JSON_ERROR_INVAL;
-    if (bytes[at++] != '0')
-        while (at < length && isDigit(bytes[at]))
-            at++;
-    if (at < length && bytes[at] == '.') {
+    while (at < length && isDigit(bytes[at]))
         at++;
-        if (atEnd(at))
-            return JSON_ERROR_PART;
-        if (!isDigit(bytes[at]))
-            return JSON_ERROR_INVAL;
-        while (at < length && isDigit(bytes[at]))
-            at++;
-    }
-    if (at < length && (bytes[at] == 'e' || bytes[at] == 'E')) {
-        at++;
-        if (at < length && (bytes[at] == '+' || bytes[at] == '-'))
-            at++;
-        if (atEnd(at))
-            return JSON_ERROR_PART;
-        if (!isDigit(bytes[at]))
-            return JSON_ERROR_INVAL;
-        while (at < length && isDigit(bytes[at]))
-            at++;
-    }
-    end = at;
     return 0;
 }
 
