@@ -1,7 +1,4 @@
-// Tokenizer and writer cost per frame, beside three peers on the same bytes:
-// nlohmann::json::parse (builds a tree), nlohmann::json::accept (validation
-// only) and simdjson's DOM parser. Repeated, interleaved runs; the summary gives
-// medians and the ratio of each peer's time to the tokenizer's. Figures only.
+// Tokenizer and writer cost per frame, beside nlohmann::json parsing the same text.
 #include "jsonTokenizer.h"
 #include "jsonWriter.h"
 
@@ -11,10 +8,14 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
+
+// Three peers take the same bytes: nlohmann::json::parse (builds a tree),
+// nlohmann::json::accept (validation only) and simdjson's DOM parser. Repeated,
+// interleaved runs; the summary gives medians and the ratio of each peer's time
+// to the tokenizer's. Figures only.
 
 namespace {
 

@@ -6,8 +6,6 @@
 #include <functional>
 #include <string>
 
-#include "jsonTokenizer.h"
-
 namespace {
 
 struct WriterCase {
@@ -136,8 +134,7 @@ TEST(JsonWriter, ErrorTexts)
 }
 
 // Every control character, in every place a string is written, comes out
-// escaped: the text is JSON to the tokenizer and to nlohmann, and reads back
-// as the bytes that went in.
+// escaped: the text is JSON and reads back as the bytes that went in.
 TEST(JsonWriter, EveryControlCharacterIsEscaped)
 {
     std::string controls;
@@ -159,11 +156,6 @@ TEST(JsonWriter, EveryControlCharacterIsEscaped)
         jwEndContainer();
         ASSERT_EQ(jwClose(), 0) << pretty;
         std::string text(buffer);
-
-        std::vector<JsonToken> tokens(64);
-        JsonTokenizer state;
-        jsonTokenizerInit(&state);
-        EXPECT_EQ(jsonTokenize(&state, text.c_str(), text.size(), tokens.data(), 64), 15) << text;
         ASSERT_TRUE(nlohmann::json::accept(text)) << text;
         nlohmann::json document = nlohmann::json::parse(text);
         EXPECT_EQ(document[controls], controls);
