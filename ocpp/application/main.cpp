@@ -1,5 +1,6 @@
 #include "stateFiles/availabilityFile.h"
 #include "bus/busOutbound.h"
+#include "callResultRouter.h"
 #include "centralSystemDispatcher.h"
 #include "config/configLoader.h"
 #include "startup/configStartup.h"
@@ -69,6 +70,7 @@ int main()
     sendStartupCommands();
     readGeneralSettings(1);
     registerCentralSystemDispatcher();
+    registerCallResultRouter();
     startWebSocketSessionThread();
     readCurrentLimit();
     watchConnection();

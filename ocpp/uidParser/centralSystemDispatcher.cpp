@@ -3,8 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "configurationRequests.h"
-#include "dataTransferRequest.h"
+#include "changeConfiguration.h"
+#include "getConfiguration.h"
+#include "dataTransfer.h"
 #include "frames/frameRedaction.h"
 #include "logging.h"
 #include "ocppJFrameParser.h"

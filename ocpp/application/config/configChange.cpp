@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "bus/busOutbound.h"
-#include "callResultResponses.h"
+#include "frames/oneMemberAnswers.h"
 #include "config/configChecks.h"
 #include "config/configLoader.h"
 #include "config/configLookup.h"

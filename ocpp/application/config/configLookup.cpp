@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "config/configKeyTable.h"
-#include "getConfigurationResponse.h"
+#include "getConfiguration.h"
 
 int findConfigurationKey(const std::string &name)
 {

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <vector>
 
-#include "bootNotificationRequest.h"
+#include "bootNotification.h"
 #include "bus/busOutbound.h"
 #include "config/centralSystemEndpoint.h"
 #include "config/configStore.h"

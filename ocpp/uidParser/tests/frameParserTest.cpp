@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "callResultRouter.h"
 #include "ocppJFrameParser.h"
 #include "records/records.h"
 #include "link/senderRingBuffer.h"
@@ -46,8 +47,13 @@ protected:
         dispatched = Dispatched();
         dispatcherResult = CALL_HANDLED;
         setCentralSystemCallDispatcher(recordDispatch);
+        registerCallResultRouter();
     }
-    void TearDown() override { setCentralSystemCallDispatcher(nullptr); }
+    void TearDown() override
+    {
+        setCentralSystemCallDispatcher(nullptr);
+        setCallResultRouter(nullptr);
+    }
 };
 
 }  // namespace

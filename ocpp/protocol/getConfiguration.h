@@ -1,9 +1,13 @@
-// The GetConfiguration answer: the configurationKey entries (key, readonly,
-// value) and the names the charge point does not know.
+// GetConfiguration from the central system, and its answer: the
+// configurationKey entries (key, readonly, value) and the names the charge
+// point does not know.
 #pragma once
 
 #include <string>
 #include <vector>
+
+// Takes the dispatched payload and the request's unique id; returns a CentralSystemCallResult.
+int getConfigurationRequest(const char *payload, const char *uniqueId);
 
 // Adds one entry to the configurationKey array of the answer being written.
 void getConfigurationResponse(const char *key, bool readonly, const char *value);

@@ -1,11 +1,11 @@
-#include "dataTransferRequest.h"
+#include "dataTransfer.h"
 
 #include <cstdio>
 #include <string>
 
-#include "callResultResponses.h"
 #include "logging.h"
 #include "ocppJFrameParser.h"
+#include "frames/oneMemberAnswers.h"
 #include "frames/requestMembers.h"
 
 int dataTransferRequest(const char *payload, const char *uniqueId)
@@ -23,4 +23,9 @@ int dataTransferRequest(const char *payload, const char *uniqueId)
     }
     dataTransferResponse(uniqueId);
     return CALL_HANDLED;
+}
+
+void dataTransferResponse(const char *uniqueId)
+{
+    sendOneMemberAnswer(OneMemberAnswer::DataTransfer, uniqueId, "Rejected");
 }

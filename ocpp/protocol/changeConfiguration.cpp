@@ -1,13 +1,11 @@
-#include "configurationRequests.h"
+#include "changeConfiguration.h"
 
 #include <strings.h>
 
 #include <cstdio>
 
 #include "config/configChange.h"
-#include "config/configLookup.h"
 #include "config/configStore.h"
-#include "getConfigurationResponse.h"
 #include "logging.h"
 #include "ocppJFrameParser.h"
 #include "frames/requestMembers.h"
@@ -33,30 +31,5 @@ int changeConfigurationRequest(const char *payload, const char *uniqueId)
         configValues.changeAnswerWanted = 1;
         applicationChangeBUFFER(key, value, uniqueId);
     }
-    return CALL_HANDLED;
-}
-
-int getConfigurationRequest(const char *payload, const char *uniqueId)
-{
-    printf("--> JSON PARSER <--\n");
-    logStandard(LOG_COLOUR_INFO, LOG_INFO, "Get Configuration Message Received :\n");
-    RequestTokens request;
-    if (!tokenizeRequest(payload, request))
-        return CALL_MALFORMED;
-    std::string keyText;
-    std::vector<std::string> names;
-    if (requestMemberText(request, "key", keyText) && keyText != "null" && keyText != "[null]") {
-        logStandard(LOG_COLOUR_INFO, LOG_INFO, "- key: %s\n", keyText.c_str());
-        if (!requestMemberStrings(request, "key", names)) {
-            logStandard(LOG_COLOUR_ERR, LOG_ERR, "GetConfiguration key is not a list\n");
-            return CALL_MALFORMED;
-        }
-    }
-    if (names.empty()) {
-        getDefaultConfigurationsResponse(uniqueId);
-        return CALL_HANDLED;
-    }
-    printf("GetConfig requested_key : %s\n", keyText.c_str());
-    applicationGetBUFFER(names, uniqueId);
     return CALL_HANDLED;
 }

@@ -3,3 +3,6 @@
 #pragma once
 
 int dataTransferRequest(const char *payload, const char *uniqueId);
+
+// Always Rejected.
+void dataTransferResponse(const char *uniqueId);

@@ -1,13 +1,16 @@
-#include "getConfigurationResponse.h"
+#include "getConfiguration.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "config/configKeyTable.h"
+#include "config/configLookup.h"
 #include "config/configStore.h"
 #include "frames/framePrefix.h"
+#include "frames/requestMembers.h"
 #include "json/jsonWriter.h"
 #include "logging.h"
+#include "ocppJFrameParser.h"
 #include "link/senderRingBuffer.h"
 
 namespace {
@@ -98,4 +101,29 @@ void getRequestedConfigurationsResponse(const char *uniqueId, const std::vector<
                                         const std::vector<std::string> &unknownKeys)
 {
     sendConfigurationAnswer(__func__, uniqueId, keyIndexes, unknownKeys, 0);
+}
+
+int getConfigurationRequest(const char *payload, const char *uniqueId)
+{
+    printf("--> JSON PARSER <--\n");
+    logStandard(LOG_COLOUR_INFO, LOG_INFO, "Get Configuration Message Received :\n");
+    RequestTokens request;
+    if (!tokenizeRequest(payload, request))
+        return CALL_MALFORMED;
+    std::string keyText;
+    std::vector<std::string> names;
+    if (requestMemberText(request, "key", keyText) && keyText != "null" && keyText != "[null]") {
+        logStandard(LOG_COLOUR_INFO, LOG_INFO, "- key: %s\n", keyText.c_str());
+        if (!requestMemberStrings(request, "key", names)) {
+            logStandard(LOG_COLOUR_ERR, LOG_ERR, "GetConfiguration key is not a list\n");
+            return CALL_MALFORMED;
+        }
+    }
+    if (names.empty()) {
+        getDefaultConfigurationsResponse(uniqueId);
+        return CALL_HANDLED;
+    }
+    printf("GetConfig requested_key : %s\n", keyText.c_str());
+    applicationGetBUFFER(names, uniqueId);
+    return CALL_HANDLED;
 }
