@@ -8,18 +8,17 @@
 #include "config/configStore.h"
 #include "logging.h"
 #include "ocppJFrameParser.h"
-#include "frames/requestMembers.h"
+#include "frames/memberReader.h"
 
-int changeConfigurationRequest(const char *payload, const char *uniqueId)
+int changeConfigurationRequest(const RequestObject &request, const char *uniqueId)
 {
     printf("--> JSON PARSER <--\n");
     logStandard(LOG_COLOUR_INFO, LOG_INFO, "Change Configuration Message Received :\n");
-    RequestTokens request;
-    std::string key;
-    std::string value;
-    if (!tokenizeRequest(payload, request) || !requestMemberText(request, "key", key) ||
-        !requestMemberText(request, "value", value)) {
-        logStandard(LOG_COLOUR_ERR, LOG_ERR, "ChangeConfiguration without key and value\n");
+    MemberReader members(request);
+    std::string key = members.text("key");
+    std::string value = members.text("value");
+    if (!members.ok()) {
+        logStandard(LOG_COLOUR_ERR, LOG_ERR, "ChangeConfiguration without key and value: %s\n", members.error().c_str());
         return CALL_MALFORMED;
     }
     bool secret = strcasecmp(key.c_str(), "AuthorizationKey") == 0;

@@ -2,5 +2,6 @@
 // the answer (see config/configChange.h).
 #pragma once
 
-// Takes the dispatched payload and the request's unique id; returns a CentralSystemCallResult.
-int changeConfigurationRequest(const char *payload, const char *uniqueId);
+#include "requestHandler.h"
+
+int changeConfigurationRequest(const RequestObject &request, const char *uniqueId);

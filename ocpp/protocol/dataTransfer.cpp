@@ -6,20 +6,18 @@
 #include "logging.h"
 #include "ocppJFrameParser.h"
 #include "frames/oneMemberAnswers.h"
-#include "frames/requestMembers.h"
+#include "frames/memberReader.h"
 
-int dataTransferRequest(const char *payload, const char *uniqueId)
+int dataTransferRequest(const RequestObject &request, const char *uniqueId)
 {
     printf("--> JSON PARSER <--\n");
     logStandard(LOG_COLOUR_INFO, LOG_INFO, "Data Transfer Message Received :\n");
     printf("dataTransferUniqueID: %s\nuid: %s\n", uniqueId, uniqueId);
-    RequestTokens request;
-    if (tokenizeRequest(payload, request)) {
-        for (const char *key : {"vendorId", "messageId", "data"}) {
-            std::string value;
-            if (requestMemberText(request, key, value))
-                logStandard(LOG_COLOUR_INFO, LOG_INFO, "- %s: %s\n", key, value.c_str());
-        }
+    MemberReader members(request);
+    for (const char *key : {"vendorId", "messageId", "data"}) {
+        std::string value;
+        if (members.written(key, value))
+            logStandard(LOG_COLOUR_INFO, LOG_INFO, "- %s: %s\n", key, value.c_str());
     }
     dataTransferResponse(uniqueId);
     return CALL_HANDLED;

@@ -2,7 +2,9 @@
 // every request is answered Rejected.
 #pragma once
 
-int dataTransferRequest(const char *payload, const char *uniqueId);
+#include "requestHandler.h"
+
+int dataTransferRequest(const RequestObject &request, const char *uniqueId);
 
 // Always Rejected.
 void dataTransferResponse(const char *uniqueId);

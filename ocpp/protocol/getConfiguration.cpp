@@ -7,7 +7,7 @@
 #include "config/configLookup.h"
 #include "config/configStore.h"
 #include "frames/framePrefix.h"
-#include "frames/requestMembers.h"
+#include "frames/memberReader.h"
 #include "json/jsonWriter.h"
 #include "logging.h"
 #include "ocppJFrameParser.h"
@@ -103,22 +103,19 @@ void getRequestedConfigurationsResponse(const char *uniqueId, const std::vector<
     sendConfigurationAnswer(__func__, uniqueId, keyIndexes, unknownKeys, 0);
 }
 
-int getConfigurationRequest(const char *payload, const char *uniqueId)
+int getConfigurationRequest(const RequestObject &request, const char *uniqueId)
 {
     printf("--> JSON PARSER <--\n");
     logStandard(LOG_COLOUR_INFO, LOG_INFO, "Get Configuration Message Received :\n");
-    RequestTokens request;
-    if (!tokenizeRequest(payload, request))
+    MemberReader members(request);
+    std::vector<std::string> names = members.optionalStrings("key");
+    if (!members.ok()) {
+        logStandard(LOG_COLOUR_ERR, LOG_ERR, "GetConfiguration %s\n", members.error().c_str());
         return CALL_MALFORMED;
-    std::string keyText;
-    std::vector<std::string> names;
-    if (requestMemberText(request, "key", keyText) && keyText != "null" && keyText != "[null]") {
-        logStandard(LOG_COLOUR_INFO, LOG_INFO, "- key: %s\n", keyText.c_str());
-        if (!requestMemberStrings(request, "key", names)) {
-            logStandard(LOG_COLOUR_ERR, LOG_ERR, "GetConfiguration key is not a list\n");
-            return CALL_MALFORMED;
-        }
     }
+    std::string keyText;
+    if (members.written("key", keyText))
+        logStandard(LOG_COLOUR_INFO, LOG_INFO, "- key: %s\n", keyText.c_str());
     if (names.empty()) {
         getDefaultConfigurationsResponse(uniqueId);
         return CALL_HANDLED;

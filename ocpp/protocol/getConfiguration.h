@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-// Takes the dispatched payload and the request's unique id; returns a CentralSystemCallResult.
-int getConfigurationRequest(const char *payload, const char *uniqueId);
+#include "requestHandler.h"
+
+int getConfigurationRequest(const RequestObject &request, const char *uniqueId);
 
 // Adds one entry to the configurationKey array of the answer being written.
 void getConfigurationResponse(const char *key, bool readonly, const char *value);
