@@ -1,9 +1,8 @@
 #include "stateFiles/availabilityFile.h"
 #include "bus/busOutbound.h"
-#include "callResultRouter.h"
-#include "centralSystemDispatcher.h"
 #include "config/configLoader.h"
 #include "startup/configStartup.h"
+#include "startup/layerHooks.h"
 #include "link/connectionWatch.h"
 #include "stateFiles/currentLimitFile.h"
 #include "stateFiles/diagnosticsFiles.h"
@@ -69,8 +68,7 @@ int main()
     waitForChargeStationRow();
     sendStartupCommands();
     readGeneralSettings(1);
-    registerCentralSystemDispatcher();
-    registerCallResultRouter();
+    connectLayers();
     startWebSocketSessionThread();
     readCurrentLimit();
     watchConnection();

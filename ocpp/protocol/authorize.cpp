@@ -1,9 +1,9 @@
 #include "authorize.h"
 
+#include <atomic>
 #include <mutex>
 #include <string>
 
-#include "authorization/authorization.h"
 #include "config/configStore.h"
 #include "frames/answerMembers.h"
 #include "frames/framePrefix.h"
@@ -15,6 +15,7 @@
 namespace {
 enum { AUTHORIZE_PAYLOAD = 128 };
 const size_t idTagMax = 20;
+std::atomic<AuthorizeStatusHandler> statusHandler{nullptr};
 }  // namespace
 
 void authorizeRequest(const char *idTag)
@@ -53,5 +54,12 @@ void parseAuthorizeResponse(const char *payload)
     if (!answerMember(members, "status", status, sizeof status))
         return;
     logStandard(LOG_COLOUR_INFO, LOG_INFO, "- Status: %s\n", status);
-    applyAuthorizationStatus(statusWordToCode(status));
+    AuthorizeStatusHandler handler = statusHandler;
+    if (handler)
+        handler(statusWordToCode(status));
+}
+
+void setAuthorizeStatusHandler(AuthorizeStatusHandler handler)
+{
+    statusHandler = handler;
 }

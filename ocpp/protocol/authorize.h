@@ -5,5 +5,9 @@
 // Queues an Authorize CALL for the idTag and keeps a copy for resending.
 void authorizeRequest(const char *idTag);
 
-// The CALLRESULT payload of an Authorize.
+// The CALLRESULT payload of an Authorize; its status (a StatusWordCode) goes
+// to the registered card rules.
 void parseAuthorizeResponse(const char *payload);
+
+using AuthorizeStatusHandler = void (*)(int status);
+void setAuthorizeStatusHandler(AuthorizeStatusHandler handler);

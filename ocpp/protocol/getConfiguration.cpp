@@ -1,5 +1,6 @@
 #include "getConfiguration.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -74,6 +75,27 @@ void sendConfigurationAnswer(const char *builder, const char *uniqueId, const st
                 unknownKeys.size());
 }
 
+
+// Every offered key the request names, once, in the order named, and the
+// other names as unknown keys.
+void answerRequestedKeys(const std::vector<std::string> &requestedKeys, const char *uniqueId)
+{
+    std::vector<int> found;
+    std::vector<std::string> unknown;
+    for (const std::string &name : requestedKeys) {
+        printf("applicationGetBUFFER : %s\n", name.c_str());
+        int index = findConfigurationKey(name);
+        if (index < 0) {
+            printf("Unknown configurationKey\n");
+            if (std::find(unknown.begin(), unknown.end(), name) == unknown.end())
+                unknown.push_back(name);
+        } else if (std::find(found.begin(), found.end(), index) == found.end()) {
+            found.push_back(index);
+        }
+    }
+    getRequestedConfigurationsResponse(uniqueId, found, unknown);
+}
+
 }  // namespace
 
 void getConfigurationResponse(const char *key, bool readonly, const char *value)
@@ -121,6 +143,6 @@ int getConfigurationRequest(const RequestObject &request, const char *uniqueId)
         return CALL_HANDLED;
     }
     printf("GetConfig requested_key : %s\n", keyText.c_str());
-    applicationGetBUFFER(names, uniqueId);
+    answerRequestedKeys(names, uniqueId);
     return CALL_HANDLED;
 }

@@ -6,7 +6,7 @@
 #include "changeConfiguration.h"
 #include "getConfiguration.h"
 #include "dataTransfer.h"
-#include "frames/frameRedaction.h"
+#include "link/frameRedaction.h"
 #include "frames/memberReader.h"
 #include "logging.h"
 #include "ocppJFrameParser.h"

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "frames/callError.h"
-#include "frames/frameRedaction.h"
+#include "callError.h"
+#include "link/frameRedaction.h"
 #include "json/jsonTokenizer.h"
 #include "logging.h"
 #include "link/webSocketLinkState.h"

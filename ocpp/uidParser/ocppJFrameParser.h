@@ -7,9 +7,10 @@
 #include <cstddef>
 #include <string>
 
+#include "link/webSocketSession.h"
 #include "requestIdSlots.h"
 
-enum { OCPPJ_TEXT_MAX = 2048576 };
+enum { OCPPJ_TEXT_MAX = RECEIVED_TEXT_MAX };
 
 // The parts of one received text; each parse keeps its own copy.
 struct OcppJFrameParts {

@@ -2,10 +2,10 @@
 
 #include <strings.h>
 
+#include <atomic>
 #include <cstdio>
 
 #include "bus/busOutbound.h"
-#include "frames/oneMemberAnswers.h"
 #include "config/configChecks.h"
 #include "config/configLoader.h"
 #include "config/configLookup.h"
@@ -21,6 +21,8 @@ const size_t ocppKeyLength = 50;
 const size_t ocppValueLength = 500;
 const int CHECK_NOT_EMPTY = 100;
 const long noLimit = -1;
+
+std::atomic<ConfigChangeAnswer> changeAnswer{nullptr};
 
 enum ChangeAction {
     STORE,                 // kept, written back, bus message if any
@@ -145,8 +147,9 @@ void sendBusMessage(int kind, ConfigKey key)
 // Sends the status while an answer is wanted; returns it.
 ConfigChangeStatus answerChange(const char *uniqueId, ConfigChangeStatus status)
 {
-    if (configValues.changeAnswerWanted == 1 && uniqueId)
-        changeConfigurationResponse(uniqueId, configChangeStatusText(status));
+    ConfigChangeAnswer answer = changeAnswer;
+    if (configValues.changeAnswerWanted == 1 && uniqueId && answer)
+        answer(uniqueId, configChangeStatusText(status));
     return status;
 }
 
@@ -277,6 +280,11 @@ std::string upperCased(const std::string &text)
 }
 
 }  // namespace
+
+void setConfigChangeAnswer(ConfigChangeAnswer answer)
+{
+    changeAnswer = answer;
+}
 
 const char *configChangeStatusText(ConfigChangeStatus status)
 {

@@ -9,6 +9,8 @@ struct lws_client_connect_info;
 struct lws_context;
 
 enum { SEND_SLOT_TEXT = 10000 };
+// The longest text frame taken from the central system.
+enum { RECEIVED_TEXT_MAX = 2048576 };
 
 // Runs one session on the calling thread and returns when it is over: 0 after
 // a session, -1 when no context or connection could be made or a session is

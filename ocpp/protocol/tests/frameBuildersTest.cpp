@@ -5,7 +5,6 @@
 
 #include "authorize.h"
 #include "bootNotification.h"
-#include "callResultRouter.h"
 #include "dataTransfer.h"
 #include "frames/oneMemberAnswers.h"
 #include "config/configStore.h"
@@ -20,6 +19,7 @@
 #include "signCertificate.h"
 #include "station/stationIdentity.h"
 #include "statusNotificationRequest.h"
+#include "startup/layerHooks.h"
 #include "testSupport.h"
 
 namespace {
@@ -66,7 +66,7 @@ protected:
         installFakeSeams();
         initializeSenderRingBuffer();
         clearRequestIdSlots();
-        registerCallResultRouter();
+        connectLayers();
         setKey(ConfigKey::BootNotificationAfterConnectionLoss, "true");
         setKey(ConfigKey::HeartbeatInterval, "60");
         setKey(ConfigKey::AuthorizeRemoteTxRequests, "false");

@@ -3,11 +3,11 @@
 #include <cstring>
 #include <string>
 
-#include "callResultRouter.h"
 #include "ocppJFrameParser.h"
 #include "records/records.h"
 #include "link/senderRingBuffer.h"
 #include "statusWords.h"
+#include "startup/layerHooks.h"
 #include "testSupport.h"
 #include "link/webSocketLinkState.h"
 
@@ -46,8 +46,8 @@ protected:
         clearRequestIdSlots();
         dispatched = Dispatched();
         dispatcherResult = CALL_HANDLED;
+        connectLayers();
         setCentralSystemCallDispatcher(recordDispatch);
-        registerCallResultRouter();
     }
     void TearDown() override
     {
