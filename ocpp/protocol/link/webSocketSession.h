@@ -23,9 +23,10 @@ int runWebSocketSession();
 // finds no connection is kept for the next session.
 int webSocketSend(const char *frame);
 
-// Frames queued before a new connection: the BootNotification goes first,
-// then the transaction frames kept from the lost session and those still
-// queued; everything else belonged to the lost session and is dropped.
+// Frames queued before a new connection: what the opening hook queues (the
+// BootNotification) goes first, then the transaction frames kept from the
+// lost session and those still queued; everything else belonged to the lost
+// session and is dropped.
 void restartQueueForNewSession();
 
 // Asks for a ping at the next writeable event (established link only).
