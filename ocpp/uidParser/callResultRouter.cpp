@@ -14,19 +14,21 @@ namespace {
 
 using AnswerParser = void (*)(const char *payload);
 
-// Indexed by RequestIdSlot. SignCertificate has none: its outcome arrives as CertificateSigned.
-const AnswerParser answerParsers[REQUEST_ID_SLOT_COUNT] = {
-    parseAuthorizeResponse,
-    parseBootNotificationResponse,
-    parseHeartbeatResponse,
-    parseMeterValuesResponse,
-    parseStartTransactionResponse,
-    parseStatusNotificationResponse,
-    parseStopTransactionResponse,
-    parseDiagnosticsStatusNotificationResponse,
-    parseFirmwareStatusNotificationResponse,
-    parseSecurityEventNotificationResponse,
-    nullptr,
+// SignCertificate has none: its outcome arrives as a CertificateSigned request.
+const struct {
+    RequestIdSlot slot;
+    AnswerParser parser;
+} answerParsers[] = {
+    {SLOT_AUTHORIZE, parseAuthorizeResponse},
+    {SLOT_BOOT_NOTIFICATION, parseBootNotificationResponse},
+    {SLOT_HEARTBEAT, parseHeartbeatResponse},
+    {SLOT_METER_VALUES, parseMeterValuesResponse},
+    {SLOT_START_TRANSACTION, parseStartTransactionResponse},
+    {SLOT_STATUS_NOTIFICATION, parseStatusNotificationResponse},
+    {SLOT_STOP_TRANSACTION, parseStopTransactionResponse},
+    {SLOT_DIAGNOSTICS_STATUS_NOTIFICATION, parseDiagnosticsStatusNotificationResponse},
+    {SLOT_FIRMWARE_STATUS_NOTIFICATION, parseFirmwareStatusNotificationResponse},
+    {SLOT_SECURITY_EVENT_NOTIFICATION, parseSecurityEventNotificationResponse},
 };
 
 }  // namespace
@@ -37,11 +39,12 @@ void processCallResultUid(const char *uniqueId, const char *payload)
     logStandard(LOG_COLOUR_INFO, LOG_INFO, "uid: %s\n", uniqueId);
     logStandard(LOG_COLOUR_INFO, LOG_INFO, "JSON: %s\n", payload);
     int slot = takeRequestIdSlot(uniqueId);
-    AnswerParser parser = slot >= 0 ? answerParsers[slot] : nullptr;
-    if (parser)
-        parser(payload);
-    else
-        logStandard(LOG_COLOUR_INFO, LOG_INFO, "Unknown uid\n");
+    for (const auto &entry : answerParsers)
+        if (entry.slot == slot) {
+            entry.parser(payload);
+            return;
+        }
+    logStandard(LOG_COLOUR_INFO, LOG_INFO, "Unknown uid\n");
 }
 
 void registerCallResultRouter()
