@@ -45,6 +45,7 @@ void onClosed()
     offlineQueueState.replayIdle = 1;
 }
 
+// The user of the URL in use: the override's charge point while it is in force.
 void readCredentials(std::string &user, std::string &password)
 {
     std::lock_guard<std::recursive_mutex> hold(configStoreLock());

@@ -184,7 +184,6 @@ void onWriteable(lws *wsi)
     webSocketLinkState.writeableIdle = 1;
 }
 
-// The user of the URL in use: the override's charge point while it is in force.
 int appendAuthorization(lws *wsi, void *in, size_t length)
 {
     std::string user, password;
