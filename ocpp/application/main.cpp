@@ -3,7 +3,7 @@
 #include "config/configLoader.h"
 #include "startup/configStartup.h"
 #include "startup/layerHooks.h"
-#include "link/connectionWatch.h"
+#include "startup/connectionWatch.h"
 #include "stateFiles/currentLimitFile.h"
 #include "stateFiles/diagnosticsFiles.h"
 #include "supervision/heartbeatMeterTick.h"
