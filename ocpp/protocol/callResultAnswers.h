@@ -1,17 +1,10 @@
-// What the central system's answers to the station's own requests change.
-// Each parser takes the CALLRESULT payload (the answer object).
+// What the central system's answers to the transaction road's requests
+// change. Each parser takes the CALLRESULT payload (the answer object). The
+// answers of the other actions are declared in their action's header.
 #pragma once
 
-void parseAuthorizeResponse(const char *payload);
-void parseBootNotificationResponse(const char *payload);
-void handleBootStatus(int code);
-void parseHeartbeatResponse(const char *payload);
 void parseStartTransactionResponse(const char *payload);
 void parseStopTransactionResponse(const char *payload);
-// Answers that are only logged; FirmwareStatusNotification's also lets the
-// firmware download step go on.
+// Only logged.
 void parseMeterValuesResponse(const char *payload);
 void parseStatusNotificationResponse(const char *payload);
-void parseDiagnosticsStatusNotificationResponse(const char *payload);
-void parseFirmwareStatusNotificationResponse(const char *payload);
-void parseSecurityEventNotificationResponse(const char *payload);

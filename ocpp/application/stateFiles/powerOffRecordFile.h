@@ -13,7 +13,7 @@ struct PowerOffRecord {
 };
 
 void writePowerOffParameters(const std::string &idTag, int transactionId, const std::string &timestamp, int energy);
-// Reads the record at path; 1 when a record was read into record (fields the
+// Used by the resume after a power loss at start-up. Reads the record at path; 1 when a record was read into record (fields the
 // text lacks stay cleared), 0 when the file is missing or empty.
 int readPowerOffParameters(const std::string &path, PowerOffRecord &record);
 std::string powerOffRecordPath();

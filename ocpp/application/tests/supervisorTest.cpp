@@ -2,8 +2,8 @@
 // escalation steps, second by second with the sleep seam faked.
 #include "testStation.h"
 
-#include "bootNotificationRequest.h"
-#include "callResultAnswers.h"
+#include "bootNotification.h"
+#include "heartbeat.h"
 #include "config/configStore.h"
 #include "supervision/heartbeatMeterTick.h"
 #include "config/ocppMode.h"

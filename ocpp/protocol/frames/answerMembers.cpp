@@ -31,3 +31,9 @@ int answerMember(const AnswerMembers &members, const char *key, char *dest, size
     jsonCopyToken(members.text, &members.tokens[value], dest, destSize);
     return 1;
 }
+
+void logAnswer(const char *heading, const char *payload)
+{
+    logStandard(LOG_COLOUR_INFO, LOG_INFO, "%s", heading);
+    logStandard(LOG_COLOUR_INFO, LOG_INFO, "%s\n", payload ? payload : "");
+}

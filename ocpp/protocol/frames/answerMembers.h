@@ -21,3 +21,6 @@ void readAnswerMembers(const char *payload, AnswerMembers &members);
 // Copies the value of the member named key into dest (cut to destSize - 1);
 // 1 when the member is there, 0 when not (dest is then empty).
 int answerMember(const AnswerMembers &members, const char *key, char *dest, size_t destSize);
+
+// Logs the heading and the payload of an answer that changes nothing.
+void logAnswer(const char *heading, const char *payload);

@@ -4,7 +4,9 @@
 #include <fstream>
 #include <string>
 
+#include "bootNotification.h"
 #include "callResultAnswers.h"
+#include "heartbeat.h"
 #include "config/configStore.h"
 #include "stores/offlineQueueState.h"
 #include "records/records.h"

@@ -1,13 +1,17 @@
-#include "getConfigurationResponse.h"
+#include "getConfiguration.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "config/configKeyTable.h"
+#include "config/configLookup.h"
 #include "config/configStore.h"
 #include "frames/framePrefix.h"
+#include "frames/memberReader.h"
 #include "json/jsonWriter.h"
 #include "logging.h"
+#include "ocppJFrameParser.h"
 #include "link/senderRingBuffer.h"
 
 namespace {
@@ -71,6 +75,27 @@ void sendConfigurationAnswer(const char *builder, const char *uniqueId, const st
                 unknownKeys.size());
 }
 
+
+// Every offered key the request names, once, in the order named, and the
+// other names as unknown keys.
+void answerRequestedKeys(const std::vector<std::string> &requestedKeys, const char *uniqueId)
+{
+    std::vector<int> found;
+    std::vector<std::string> unknown;
+    for (const std::string &name : requestedKeys) {
+        printf("applicationGetBUFFER : %s\n", name.c_str());
+        int index = findConfigurationKey(name);
+        if (index < 0) {
+            printf("Unknown configurationKey\n");
+            if (std::find(unknown.begin(), unknown.end(), name) == unknown.end())
+                unknown.push_back(name);
+        } else if (std::find(found.begin(), found.end(), index) == found.end()) {
+            found.push_back(index);
+        }
+    }
+    getRequestedConfigurationsResponse(uniqueId, found, unknown);
+}
+
 }  // namespace
 
 void getConfigurationResponse(const char *key, bool readonly, const char *value)
@@ -98,4 +123,26 @@ void getRequestedConfigurationsResponse(const char *uniqueId, const std::vector<
                                         const std::vector<std::string> &unknownKeys)
 {
     sendConfigurationAnswer(__func__, uniqueId, keyIndexes, unknownKeys, 0);
+}
+
+int getConfigurationRequest(const RequestObject &request, const char *uniqueId)
+{
+    printf("--> JSON PARSER <--\n");
+    logStandard(LOG_COLOUR_INFO, LOG_INFO, "Get Configuration Message Received :\n");
+    MemberReader members(request);
+    std::vector<std::string> names = members.optionalStrings("key");
+    if (!members.ok()) {
+        logStandard(LOG_COLOUR_ERR, LOG_ERR, "GetConfiguration %s\n", members.error().c_str());
+        return CALL_MALFORMED;
+    }
+    std::string keyText;
+    if (members.written("key", keyText))
+        logStandard(LOG_COLOUR_INFO, LOG_INFO, "- key: %s\n", keyText.c_str());
+    if (names.empty()) {
+        getDefaultConfigurationsResponse(uniqueId);
+        return CALL_HANDLED;
+    }
+    printf("GetConfig requested_key : %s\n", keyText.c_str());
+    answerRequestedKeys(names, uniqueId);
+    return CALL_HANDLED;
 }

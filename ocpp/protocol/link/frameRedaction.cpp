@@ -1,4 +1,4 @@
-#include "frames/frameRedaction.h"
+#include "link/frameRedaction.h"
 
 #include <strings.h>
 

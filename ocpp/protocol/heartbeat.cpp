@@ -1,11 +1,20 @@
+#include "heartbeat.h"
+
 #include <mutex>
 
 #include "frames/answerMembers.h"
-#include "callResultAnswers.h"
-#include "logging.h"
+#include "frames/framePrefix.h"
 #include "frames/ocppTime.h"
-#include "records/records.h"
 #include "link/webSocketLinkState.h"
+#include "logging.h"
+#include "records/records.h"
+
+void heartbeatRequest()
+{
+    char frame[FRAME_PREFIX_MAX + 4];
+    prepareCPInitiatedMessageFirstPart("Heartbeat", frame, sizeof frame, SLOT_HEARTBEAT);
+    finishOutgoingFrame(__func__, frame, sizeof frame, "{}", 0, ownConnectorId());
+}
 
 void parseHeartbeatResponse(const char *payload)
 {

@@ -1,4 +1,4 @@
-#include "link/connectionWatch.h"
+#include "startup/connectionWatch.h"
 
 #include <thread>
 

@@ -1,9 +1,14 @@
-// The GetConfiguration answer: the configurationKey entries (key, readonly,
-// value) and the names the charge point does not know.
+// GetConfiguration from the central system, and its answer: the
+// configurationKey entries (key, readonly, value) and the names the charge
+// point does not know.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "requestHandler.h"
+
+int getConfigurationRequest(const RequestObject &request, const char *uniqueId);
 
 // Adds one entry to the configurationKey array of the answer being written.
 void getConfigurationResponse(const char *key, bool readonly, const char *value);

@@ -1,4 +1,4 @@
-#include "frames/callError.h"
+#include "callError.h"
 
 #include <cstdio>
 
