@@ -1,7 +1,11 @@
 // One distribution run per mode over a full queue: 32 vehicles, single- and
-// three-phase, two of them VIPs. The master runs this once a second.
+// three-phase, two of them VIPs. The master runs this once a second. The
+// queue log goes to a file on disk (/var/tmp, not a memory file system), so
+// the wall time shows what the run waits for the file; the summary line sets
+// the wall time beside the CPU time.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,7 +47,7 @@ struct FullQueue {
   }
   ~FullQueue() { queue.reset(); }
 
-  TempFolder folder;
+  TempFolder folder{"/var/tmp"};
   MasterConfigFile config;
   std::unique_ptr<WorkingParameterFile> file;
   std::vector<std::unique_ptr<EvcsSlaveNbrNode>> owners;
@@ -57,7 +61,40 @@ void BM_RunDLBM(benchmark::State &state) {
     full.queue->RunDLBM(mode, full.queue->getHead());
   state.SetLabel(mode == 0 ? "FIFO" : mode == 1 ? "equal" : "combined");
 }
+
+// Prints the table as usual, then one summary line per mode.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+  void ReportRuns(const std::vector<Run> &runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run &run : runs) {
+      if (run.run_type != Run::RT_Iteration || run.error_occurred)
+        continue;
+      summaries.push_back({run.report_label, run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()});
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    for (const Summary &summary : summaries)
+      std::printf("distribution run %s: project %.1f us wall, peer %.1f us CPU, ratio %.2f\n", summary.label.c_str(),
+                  summary.wall, summary.cpu, summary.cpu > 0 ? summary.wall / summary.cpu : 0.0);
+  }
+
+private:
+  struct Summary {
+    std::string label;
+    double wall, cpu;
+  };
+  std::vector<Summary> summaries;
+};
 } // namespace
 
-BENCHMARK(BM_RunDLBM)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
-BENCHMARK_MAIN();
+BENCHMARK(BM_RunDLBM)->Arg(0)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char **argv) {
+  benchmark::Initialize(&argc, argv);
+  SummaryReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
