@@ -59,7 +59,14 @@ void BM_RunDLBM(benchmark::State &state) {
   FullQueue full(mode);
   for (auto _ : state)
     full.queue->RunDLBM(mode, full.queue->getHead());
-  state.SetLabel(mode == 0 ? "FIFO" : mode == 1 ? "equal" : "combined");
+  state.SetLabel(mode == 0 ? "FIFO run" : mode == 1 ? "equal run" : "combined run");
+}
+
+// The 32 vehicles joining the queue, each writing its row to the working-parameter file.
+void BM_FillQueue(benchmark::State &state) {
+  for (auto _ : state)
+    FullQueue full(0);
+  state.SetLabel("queue of 32 filled");
 }
 
 // Prints the table as usual, then one summary line per mode.
@@ -76,7 +83,7 @@ public:
   void Finalize() override {
     ConsoleReporter::Finalize();
     for (const Summary &summary : summaries)
-      std::printf("distribution run %s: project %.1f us wall, peer %.1f us CPU, ratio %.2f\n", summary.label.c_str(),
+      std::printf("loadkeeper %s: project %.1f us wall, peer %.1f us CPU, ratio %.2f\n", summary.label.c_str(),
                   summary.wall, summary.cpu, summary.cpu > 0 ? summary.wall / summary.cpu : 0.0);
   }
 
@@ -90,6 +97,7 @@ private:
 } // namespace
 
 BENCHMARK(BM_RunDLBM)->Arg(0)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FillQueue)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
