@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -82,9 +83,12 @@ public:
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    for (const Summary &summary : summaries)
-      std::printf("loadkeeper %s: project %.1f us wall, peer %.1f us CPU, ratio %.2f\n", summary.label.c_str(),
-                  summary.wall, summary.cpu, summary.cpu > 0 ? summary.wall / summary.cpu : 0.0);
+    char line[160];
+    for (const Summary &summary : summaries) {
+      std::snprintf(line, sizeof line, "loadkeeper %s: project %.1f us wall, peer %.1f us CPU, ratio %.2f\n",
+                    summary.label.c_str(), summary.wall, summary.cpu, summary.cpu > 0 ? summary.wall / summary.cpu : 0.0);
+      GetOutputStream() << line;
+    }
   }
 
 private:
@@ -100,9 +104,14 @@ BENCHMARK(BM_RunDLBM)->Arg(0)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kM
 BENCHMARK(BM_FillQueue)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv) {
+  // The summary goes with the table; another format is left as the library writes it.
+  bool table = true;
+  for (int i = 1; i < argc; ++i)
+    if (std::strncmp(argv[i], "--benchmark_format=", 19) == 0 && std::strcmp(argv[i] + 19, "console") != 0)
+      table = false;
   benchmark::Initialize(&argc, argv);
   SummaryReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::RunSpecifiedBenchmarks(table ? &reporter : nullptr);
   benchmark::Shutdown();
   return 0;
 }
