@@ -2,14 +2,28 @@
 # test, run inside a throw-away station (see station-sim/sandbox).
 set(STATION_SANDBOX ${PROJECT_SOURCE_DIR}/station-sim/sandbox)
 
+# Each station gets a private /tmp, so a build folder under /tmp keeps its
+# station roots in /var/tmp instead.
+file(REAL_PATH ${CMAKE_BINARY_DIR} station_build_dir)
+if(station_build_dir MATCHES "^/tmp(/|$)")
+  string(SHA1 station_build_hash ${station_build_dir})
+  string(SUBSTRING ${station_build_hash} 0 12 station_build_hash)
+  set(station_roots /var/tmp/holmak-stations-${station_build_hash})
+else()
+  set(station_roots ${CMAKE_BINARY_DIR}/stations)
+endif()
+set(STATION_ROOTS ${station_roots} CACHE PATH "Station roots of the sandboxed tests (not under /tmp)")
+
 # station_test(<name> <target> [LABELS ...] [TIMEOUT s])
-# Registers <target> with CTest so that it runs in a fresh sandbox.
+# Registers <target> with CTest so that it runs in a fresh sandbox (under the
+# emulator in a cross build).
 function(station_test name target)
   cmake_parse_arguments(ST "" "TIMEOUT" "LABELS" ${ARGN})
   if(NOT ST_TIMEOUT)
     set(ST_TIMEOUT 300)
   endif()
   add_test(NAME ${name}
-           COMMAND ${STATION_SANDBOX} --root ${CMAKE_BINARY_DIR}/stations/${name} -- $<TARGET_FILE:${target}>)
+           COMMAND ${STATION_SANDBOX} --root ${STATION_ROOTS}/${name} --keep ${CMAKE_BINARY_DIR}
+                   -- ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${target}>)
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ST_TIMEOUT} LABELS "sandbox;${ST_LABELS}")
 endfunction()

@@ -5,11 +5,11 @@
 #include <thread>
 
 #include "bus_link.h"
+#include "command_line.h"
 #include "critical_section.h"
 #include "logging.h"
 #include "proc_queue.h"
 #include "procs.h"
-#include "simulation.h"
 #include "station_files.h"
 #include "stop_signals.h"
 

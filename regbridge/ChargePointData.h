@@ -36,4 +36,15 @@ struct ChargePointData {
     int32_t failsafeTimeout = 20;
     int32_t failsafeCheckPeriod = 10;
     int32_t regbridgeCurrent = 32;
+    // Set once a MeterValues message carried the meter's total register.
+    bool meterTotalReceived = false;
+
+    // The meter's total, Wh: the latest MeterValues total, or before the
+    // first one the phases read from the database at start.
+    int64_t meterTotal() const
+    {
+        if (meterTotalReceived)
+            return activeEnergy[0];
+        return static_cast<int64_t>(activeEnergy[0]) + activeEnergy[1] + activeEnergy[2];
+    }
 };

@@ -51,7 +51,7 @@ void ChargeStation::writeAllRegisters()
     modbus.setChargePointId(chargePointId_);
     modbus.setProximityPilotCurrent(point.proximityPilotCurrent);
     modbus.setConnectorStatus(point.connectorStatus, point.vendorErrorCode);
-    modbus.setMeterValues(point.activeEnergy[0], point.current, point.activePower, point.voltage);
+    modbus.setMeterValues(point.meterTotal(), point.current, point.activePower, point.voltage);
     modbus.setFailsafeCurrent(point.failsafeCurrent);
     modbus.setFailsafeTimeout(point.failsafeTimeout);
     modbus.setRegbridgeCurrent(point.regbridgeCurrent);

@@ -122,6 +122,7 @@ void ChargeStation::onStatusNotification(MessageReader &reader)
 void ChargeStation::onMeterValues(MessageReader &reader)
 {
     int32_t energy = chargePoint_.activeEnergy[0];
+    bool totalRead = false;
     auto currents = chargePoint_.current;
     auto powers = chargePoint_.activePower;
     auto voltages = chargePoint_.voltage;
@@ -138,6 +139,7 @@ void ChargeStation::onMeterValues(MessageReader &reader)
                 return;
             if (measurand == "Energy.Active.Import.Register") {
                 energy = decimalText(reader.text(sample, {"value"}).c_str());
+                totalRead = true;
                 continue;
             }
             std::array<int32_t, PHASE_COUNT> *target = measurand == "Current.Import"       ? &currents
@@ -154,17 +156,18 @@ void ChargeStation::onMeterValues(MessageReader &reader)
     }
     if (!reader.ok())
         return;
+    int64_t total;
     {
         std::lock_guard<std::mutex> lock(modbus_->registerLock());
         chargePoint_.activeEnergy[0] = energy;
+        chargePoint_.meterTotalReceived = chargePoint_.meterTotalReceived || totalRead;
+        total = chargePoint_.meterTotal();
     }
     chargePoint_.current = currents;
     chargePoint_.activePower = powers;
     chargePoint_.voltage = voltages;
-    modbus_->setMeterValues(energy, currents, powers, voltages);
+    modbus_->setMeterValues(total, currents, powers, voltages);
 }
-
-
 
 void ChargeStation::onStationStatus(MessageReader &reader)
 {
@@ -209,8 +212,6 @@ void ChargeStation::onSerialNumber(MessageReader &reader)
     modbus_->setSerialNumber(serialNumber_);
 }
 
-
-
 void ChargeStation::onPowerOptimizerLimits(MessageReader &reader)
 {
     int32_t minimum = reader.integer({"data", "min"});
@@ -246,12 +247,6 @@ void ChargeStation::onCurrentOffered(MessageReader &reader)
     chargePoint_.offeredCurrentReason = reason;
     modbus_->setOfferedCurrent(current);
 }
-
-
-
-
-
-
 
 void ChargeStation::onControllerVersion(MessageReader &reader)
 {

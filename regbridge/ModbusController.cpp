@@ -114,7 +114,7 @@ void ModbusController::setCableState(int32_t pilotState, int32_t proximityState)
         setInputRegister(state, CABLE_STATE);
 }
 
-void ModbusController::setMeterValues(int32_t energy, const std::array<int32_t, PHASE_COUNT> &currents,
+void ModbusController::setMeterValues(int64_t energy, const std::array<int32_t, PHASE_COUNT> &currents,
                                       const std::array<int32_t, PHASE_COUNT> &powers,
                                       const std::array<int32_t, PHASE_COUNT> &voltages)
 {
@@ -174,6 +174,7 @@ void ModbusController::setVersionText(const std::string &hmiVersion, const std::
 void ModbusController::setMaximumCurrent(int32_t current)
 {
     std::lock_guard<std::mutex> lock(registerMutex_);
+    maximumCurrent_ = current;
     writeInput(current, MAXIMUM_CURRENT);
     writeInput32(static_cast<int64_t>(current) * VOLTS_PER_PHASE, MAXIMUM_POWER);
 }

@@ -7,12 +7,14 @@
 #include <ctime>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include <modbus.h>
 
 #include "BusLink.h"
 #include "ChargePointData.h"
 #include "RegisterMap.h"
+#include "RequestForwarding.h"
 
 // Modbus TCP has no login: the loopback address is the access control.
 struct ModbusEndpoint {
@@ -41,7 +43,12 @@ public:
     // Accepts and serves one client until it leaves; false when accepting
     // failed and the listening socket was given up.
     bool serveNextClient(int &listenSocket);
-    void forwardClientWrite(const uint8_t *request, int length);
+    // Answers one received request on the client's socket: a write with a
+    // bad frame or a setting out of bounds gets an exception and changes
+    // nothing; a write answered from the mapping is forwarded to the agent.
+    void handleRequest(const uint8_t *request, int length);
+    // Where the answers go: the accepted client's socket, or a test's.
+    void setClientSocket(int socket) { modbus_set_socket(context_, socket); }
 
     // Date and time registers and the wall-clock jump watch.
     void startClockThreads();
@@ -57,7 +64,7 @@ public:
     void setConnectorStatus(int32_t status, int32_t vendorErrorCode);
     void setEquipmentState(int32_t stationStatus, int32_t connectorStatus);
     void setCableState(int32_t pilotState, int32_t proximityState);
-    void setMeterValues(int32_t energy, const std::array<int32_t, PHASE_COUNT> &currents,
+    void setMeterValues(int64_t energy, const std::array<int32_t, PHASE_COUNT> &currents,
                         const std::array<int32_t, PHASE_COUNT> &powers,
                         const std::array<int32_t, PHASE_COUNT> &voltages);
     void setSessionValues(int32_t startTime, int32_t finishTime, int32_t initialEnergy, int32_t lastEnergy,
@@ -90,6 +97,7 @@ private:
     [[noreturn]] void updateDateTime();
     [[noreturn]] void watchClockJumps();
     void serveConnection();
+    void forwardClientWrite(const std::vector<SettingWrite> &settings);
 
     // The caller holds the register lock.
     void writeInput(int64_t value, int address, bool logChange = true);
@@ -103,6 +111,7 @@ private:
     modbus_t *context_ = nullptr;
     modbus_mapping_t *mapping_ = nullptr;
     std::atomic<uint8_t> connected_{0};
+    int32_t maximumCurrent_ = 0;  // bound of the written currents, under the register lock
     std::mutex registerMutex_;
     std::condition_variable failsafeWake_;
     int64_t lastWallClockMs_ = -1;

@@ -4,10 +4,7 @@
 #include <unistd.h>
 
 #include "ModbusController.h"
-#include "RequestForwarding.h"
 #include "logging.h"
-
-using namespace RegisterMap;
 
 namespace {
 constexpr int LISTEN_BACKLOG = 1;
@@ -72,43 +69,9 @@ void ModbusController::serveConnection()
             error = errno;
             break;
         }
-        {
-            std::lock_guard<std::mutex> lock(registerMutex_);
-            modbus_reply(context_, request, length, mapping_);
-        }
-        forwardClientWrite(request, length);
+        handleRequest(request, length);
     }
     logClosedConnection(error);
     connected_ = 0;
     modbus_close(context_);
-}
-
-void ModbusController::forwardClientWrite(const uint8_t *request, int length)
-{
-    auto header = parseRequestHeader(request, length);
-    if (!header)
-        return;
-    struct Forward {
-        int address;
-        uint16_t value;
-    };
-    std::vector<int> written = writtenSettings(*header);
-    if (written.empty())
-        return;
-    std::vector<Forward> forwards;
-    {
-        std::lock_guard<std::mutex> lock(registerMutex_);
-        for (int address : written)
-            forwards.push_back({address, mapping_->tab_registers[address]});
-    }
-    // Sent with the register lock released: no thread waits for the bus
-    // while holding the registers.
-    for (const Forward &forward : forwards) {
-        if (forward.address == FAILSAFE_CURRENT)
-            bus_.sendFailsafeCurrent(forward.value);
-        else if (forward.address == FAILSAFE_TIMEOUT)
-            bus_.sendFailsafeTimeout(forward.value);
-        else
-            bus_.sendRegbridgeCurrent(forward.value);
-    }
 }

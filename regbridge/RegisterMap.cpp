@@ -6,7 +6,7 @@
 
 namespace RegisterMap {
 
-uint32_t scaledValue(int32_t value, double divisor)
+uint32_t scaledValue(int64_t value, double divisor)
 {
     double scaled = std::round(static_cast<double>(static_cast<float>(value)) / divisor);
     return scaled <= 0.0 ? 0 : static_cast<uint32_t>(scaled);

@@ -54,11 +54,12 @@ constexpr int ALIVE_WORD = 6000;
 
 constexpr int VOLTS_PER_PHASE = 230;
 constexpr double VOLTAGE_DIVISOR = 1000.0;
-constexpr double ENERGY_DIVISOR = 10000.0;
+// The agent counts energy in Wh; register 1036-1037 shows kWh.
+constexpr double ENERGY_DIVISOR = 1000.0;
 
 // The agent's integer through single precision, divided, rounded half away
 // from zero; negative results give 0.
-uint32_t scaledValue(int32_t value, double divisor);
+uint32_t scaledValue(int64_t value, double divisor);
 
 // Local time as the decimal numbers HHMMSS and YYMMDD.
 uint32_t localTimeOfDay(std::time_t time);

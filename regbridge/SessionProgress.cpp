@@ -12,8 +12,7 @@ void ChargeStation::updateSessionProgress(std::time_t now)
         const ChargePointData &point = chargePoint_;
         if (point.sessionStatus == SESSION_STOPPED)
             return;
-        energy = static_cast<int64_t>(point.activeEnergy[0]) + point.activeEnergy[1] + point.activeEnergy[2] -
-                 point.initialEnergy;
+        energy = point.meterTotal() - point.initialEnergy;
         duration = static_cast<int64_t>(now) - point.startTime;
     }
     modbus_->setSessionEnergy(energy);

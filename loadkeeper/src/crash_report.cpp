@@ -36,6 +36,36 @@ bool wait_for(int fd, short events) {
   pollfd waiter = {fd, events, 0};
   return poll(&waiter, 1, kCrashReportWaitMs) == 1 && (waiter.revents & events) != 0;
 }
+
+struct CivilTime {
+  int year;
+  unsigned month, day, hour, minute, second;
+};
+
+CivilTime civil_time(time_t now, long utc_offset) {
+  const long long local = static_cast<long long>(now) + utc_offset;
+  long days = static_cast<long>(local / 86400);
+  long seconds = static_cast<long>(local % 86400);
+  if (seconds < 0) {
+    seconds += 86400;
+    --days;
+  }
+  CivilTime civil;
+  civil_from_days(days, civil.year, civil.month, civil.day);
+  civil.hour = static_cast<unsigned>(seconds / 3600);
+  civil.minute = static_cast<unsigned>(seconds / 60 % 60);
+  civil.second = static_cast<unsigned>(seconds % 60);
+  return civil;
+}
+
+// hh:mm:ss at out.
+void clock_text(const CivilTime &civil, char time_separator, char *out) {
+  two_digits(out, civil.hour);
+  out[2] = time_separator;
+  two_digits(out + 3, civil.minute);
+  out[5] = time_separator;
+  two_digits(out + 6, civil.second);
+}
 } // namespace
 
 void SignalText::add(const char *piece, size_t count) {
@@ -81,30 +111,43 @@ void signal_console(const char *colour, const char *line) {
 }
 
 void format_local_time(time_t now, long utc_offset, char separator, char time_separator, char *out) {
-  const long long local = static_cast<long long>(now) + utc_offset;
-  long days = static_cast<long>(local / 86400);
-  long seconds = static_cast<long>(local % 86400);
-  if (seconds < 0) {
-    seconds += 86400;
-    --days;
-  }
-  int year;
-  unsigned month, day;
-  civil_from_days(days, year, month, day);
-  const unsigned y = static_cast<unsigned>(year) % 10000;
+  const CivilTime civil = civil_time(now, utc_offset);
+  const unsigned y = static_cast<unsigned>(civil.year) % 10000;
   two_digits(out, y / 100);
   two_digits(out + 2, y % 100);
   out[4] = '-';
-  two_digits(out + 5, month);
+  two_digits(out + 5, civil.month);
   out[7] = '-';
-  two_digits(out + 8, day);
+  two_digits(out + 8, civil.day);
   out[10] = separator;
-  two_digits(out + 11, static_cast<unsigned>(seconds / 3600));
-  out[13] = time_separator;
-  two_digits(out + 14, static_cast<unsigned>(seconds / 60 % 60));
-  out[16] = time_separator;
-  two_digits(out + 17, static_cast<unsigned>(seconds % 60));
+  clock_text(civil, time_separator, out + 11);
   out[19] = '\0';
+}
+
+void format_log_time(time_t now, long utc_offset, char *out) {
+  const CivilTime civil = civil_time(now, utc_offset);
+  const unsigned y = static_cast<unsigned>(civil.year) % 10000;
+  two_digits(out, civil.day);
+  out[2] = '.';
+  two_digits(out + 3, civil.month);
+  out[5] = '.';
+  two_digits(out + 6, y / 100);
+  two_digits(out + 8, y % 100);
+  out[10] = '-';
+  clock_text(civil, ':', out + 11);
+  out[19] = '\0';
+}
+
+SignalText log_line_text(const char *stamp, const char *colour, const char *level, const char *line) {
+  SignalText text = {};
+  text.add(stamp);
+  text.add(" [");
+  if (colour != nullptr) text.add(colour);
+  text.add(level);
+  if (colour != nullptr) text.add("\033[0m");
+  text.add("] ");
+  text.add(line);
+  return text;
 }
 
 void make_printable(char *text, size_t length) {

@@ -41,9 +41,8 @@ void critical_section_lock(critical_section_elem_s *element) {
     return;
   }
   const int rc = pthread_mutex_lock(&element->mutex);
-  if (rc == 0)
-    ++element->cse_lock_state;
-  if (rc == EDEADLK || element->cse_lock_state > 1) {
+  const int32_t state = rc == 0 ? ++element->cse_lock_state : 0;
+  if (rc == EDEADLK || state > 1) {
     logStandard(LOG_COLOUR_ERR, LOG_ERR, "CRITICAL SECTION LOCK ERROR: Mutex is already locked. ID: %d\n",
                 static_cast<int>(element->id));
     exit(1);
@@ -55,10 +54,11 @@ void critical_section_unlock(critical_section_elem_s *element) {
     logStandard(LOG_COLOUR_ERR, LOG_ERR, "CRITICAL SECTION UNLOCK ERROR: Mutex is null\n");
     return;
   }
-  // A non-holder's unlock fails with EPERM; the program ends then anyway.
-  --element->cse_lock_state;
+  // A non-holder's unlock fails with EPERM; the program ends then anyway. The
+  // state is read before the unlock: afterwards it belongs to the next holder.
+  const int32_t state = --element->cse_lock_state;
   const int rc = pthread_mutex_unlock(&element->mutex);
-  if (rc != 0 || element->cse_lock_state < 0) {
+  if (rc != 0 || state < 0) {
     logStandard(LOG_COLOUR_ERR, LOG_ERR,
                 "CRITICAL SECTION UNLOCK ERROR: critical_section_elem_ptr->cse_lock_state < 0\n");
     exit(1);

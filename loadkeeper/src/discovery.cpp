@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "bus_messages.h"
 #include "critical_section.h"
@@ -123,18 +125,30 @@ void AutoIntMsgOperations::routerDiscoveryFunc(const RouterDiscoveryInfo &record
   logStandard(LOG_COLOUR_INFO, LOG_INFO, "send udp broadcast\n");
 }
 
+bool AutoIntMsgOperations::ageDiscovery() {
+  std::lock_guard<std::mutex> guard(state_lock);
+  incRdiAgingTime();
+  if (getRdiAgeingTime() > 4) {
+    setRdiAgeingTime(0);
+    setRdiRouteDiscComp(0);
+  }
+  return getRdiRouteDiscComp() == 0;
+}
+
+void AutoIntMsgOperations::discoveryAnswered() {
+  std::lock_guard<std::mutex> guard(state_lock);
+  setRdiRouteDiscComp(1);
+  setRdiAgeingTime(0);
+}
+
 void AutoIntMsgOperations::send() {
   for (;;) {
-    incRdiAgingTime();
+    const bool request_due = ageDiscovery();
     {
       CriticalSectionGuard guard(auto_int_config_cs_elem_ptr);
       neighbor_table_count_down(UdpNeighborTableInfo);
     }
-    if (getRdiAgeingTime() > 4) {
-      setRdiAgeingTime(0);
-      setRdiRouteDiscComp(0);
-    }
-    if (getRdiRouteDiscComp() == 0) {
+    if (request_due) {
       RouterDiscoveryInfo request;
       request.setRdiIpAddr(main_ip_address);
       request.setRdiRequestType(DISCOVERY_REQUEST);
@@ -146,14 +160,17 @@ void AutoIntMsgOperations::send() {
 }
 
 void AutoIntMsgOperations::maintenance_udp_nbr_table() {
-  // The section stays held through the notification wait, so the receiver's
-  // next table update comes after the expiry is posted.
-  CriticalSectionGuard guard(auto_int_config_cs_elem_ptr);
-  for (size_t index : neighbor_table_expire(UdpNeighborTableInfo)) {
-    periodic_nbr_router_list_delete_notification(UdpNeighborTableInfo[index]);
-    logStandard(LOG_COLOUR_INFO, LOG_INFO, "delete nbr=%d time=%ld\n", static_cast<int>(index),
-                static_cast<long>(std::time(nullptr)));
+  std::vector<UdpNeighborTable> expired;
+  {
+    CriticalSectionGuard guard(auto_int_config_cs_elem_ptr);
+    for (size_t index : neighbor_table_expire(UdpNeighborTableInfo)) {
+      expired.push_back(UdpNeighborTableInfo[index]);
+      logStandard(LOG_COLOUR_INFO, LOG_INFO, "delete nbr=%d time=%ld\n", static_cast<int>(index),
+                  static_cast<long>(std::time(nullptr)));
+    }
   }
+  // The notices wait without section 7: the receiver and the group report need it meanwhile.
+  if (!expired.empty()) periodic_nbr_router_list_delete_notification(expired);
 }
 
 void AutoIntMsgOperations::receive() {
@@ -206,8 +223,7 @@ void AutoIntMsgOperations::routerDiscoveryRequest(const RouterDiscoveryInfo &rec
     }
     routerDiscoveryFunc(answer);
   } else if (record.getRdiRequestType() == DISCOVERY_RESPONSE) {
-    setRdiRouteDiscComp(1);
-    setRdiAgeingTime(0);
+    discoveryAnswered();
     if (udp_nbr_table_list_control_function(record) == 1) periodic_nbr_router_list_notification(record);
   }
 }
@@ -224,15 +240,17 @@ void periodic_nbr_router_list_notification(const RouterDiscoveryInfo &record) {
   proc_queue_poster->post(kAutoIntQueueKey, kAddNeighborId, bytes, sizeof(bytes), false);
 }
 
-void periodic_nbr_router_list_delete_notification(const UdpNeighborTable &entry) {
+void periodic_nbr_router_list_delete_notification(const std::vector<UdpNeighborTable> &entries) {
   sleep_ms(kNotificationDelayMs);
-  UdpNeighborPost post = {};
-  post.ip_addr = entry.getUntIpAddr();
-  post.live = entry.getUntIpsecStatus() ? 1 : 0;
-  post.delete_cnt = entry.getUntNeiIpDeleteCnt();
-  post.serial_number = entry.getUntSerialNumber();
-  std::strncpy(post.hw_addr, entry.getUntHwAddr().c_str(), sizeof(post.hw_addr) - 1);
-  proc_queue_poster->post(kAutoIntQueueKey, kDeleteNeighborId, &post, sizeof(post), false);
+  for (const UdpNeighborTable &entry : entries) {
+    UdpNeighborPost post = {};
+    post.ip_addr = entry.getUntIpAddr();
+    post.live = entry.getUntIpsecStatus() ? 1 : 0;
+    post.delete_cnt = entry.getUntNeiIpDeleteCnt();
+    post.serial_number = entry.getUntSerialNumber();
+    std::strncpy(post.hw_addr, entry.getUntHwAddr().c_str(), sizeof(post.hw_addr) - 1);
+    proc_queue_poster->post(kAutoIntQueueKey, kDeleteNeighborId, &post, sizeof(post), false);
+  }
 }
 
 void addNeighbor(const uint8_t *payload) {

@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <mutex>
+#include <vector>
 
 #include "discovery_record.h"
 #include "neighbor_table.h"
@@ -21,9 +23,14 @@ bool eth0_address(uint32_t &address, uint32_t &netmask);
 bool main_ip_addr_function();
 bool main_hw_addr_function();
 
-// The discovery engine: its own ageing and completion state in the record's fields.
+// The discovery engine: its own ageing and completion state in the record's
+// fields, shared by the sender and the receiver thread under its own lock.
 class AutoIntMsgOperations : public RouterDiscoveryInfo {
 public:
+  // One second passes; true when discovery is not complete and a request is due.
+  bool ageDiscovery();
+  // A response came: discovery is complete for the next seconds.
+  void discoveryAnswered();
   // The sender loop; never returns.
   void send();
   // The receiver loop on UDP port 50555; never returns.
@@ -31,7 +38,11 @@ public:
   void routerDiscoveryFunc(const RouterDiscoveryInfo &record);
   void routerDiscoveryRequest(const RouterDiscoveryInfo &record);
   int udp_nbr_table_list_control_function(const RouterDiscoveryInfo &record);
+  // Expires neighbours and, without holding section 7, posts their notices.
   void maintenance_udp_nbr_table();
+
+private:
+  std::mutex state_lock;
 };
 
 // Run by the AutoIntProc start-up thread; never returns.
@@ -46,8 +57,9 @@ struct UdpNeighborPost {
   char hw_addr[18];
 };
 
+// Both wait 2 s, then post: id 1 with the record, id 2 with each expired entry.
 void periodic_nbr_router_list_notification(const RouterDiscoveryInfo &record);
-void periodic_nbr_router_list_delete_notification(const UdpNeighborTable &entry);
+void periodic_nbr_router_list_delete_notification(const std::vector<UdpNeighborTable> &entries);
 
 // AutoIntProc handlers: ids 1 and 2.
 void addNeighbor(const uint8_t *payload);

@@ -21,6 +21,8 @@
 
 namespace {
 
+constexpr int kIdleCheckMs = 1000;
+
 void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 void log_system_error(const char *what) {
@@ -165,19 +167,21 @@ void tcp_server_socket::tcp_server_maintenance() {
     waits.push_back({listen_descriptor, POLLIN, 0});
     for (int descriptor : client_socket)
       if (descriptor > 0) waits.push_back({descriptor, POLLIN, 0});
-    if (poll(waits.data(), waits.size(), -1) < 0) {
-      if (errno != EINTR) logStandard(LOG_COLOUR_ERR, LOG_ERR, "select error\n");
-      continue;
+    // Woken once a second at least, for the idle connections.
+    const int ready = poll(waits.data(), waits.size(), kIdleCheckMs);
+    if (ready < 0 && errno != EINTR) logStandard(LOG_COLOUR_ERR, LOG_ERR, "select error\n");
+    if (ready > 0) {
+      if (waits[0].revents != 0 && !acceptClient()) return;
+      for (size_t i = 1; i < waits.size(); ++i) {
+        if (waits[i].revents == 0) continue;
+        // A read before may have closed this descriptor.
+        bool still_open = false;
+        for (int descriptor : client_socket) still_open = still_open || descriptor == waits[i].fd;
+        if (still_open && master_node != nullptr) master_node->MasterServerSocketClientRead(waits[i].fd);
+      }
     }
-    if (waits[0].revents != 0 && !acceptClient()) return;
-    for (size_t i = 1; i < waits.size(); ++i) {
-      if (waits[i].revents == 0) continue;
-      // A read before may have closed this descriptor.
-      bool still_open = false;
-      for (int descriptor : client_socket) still_open = still_open || descriptor == waits[i].fd;
-      if (still_open && master_node != nullptr) master_node->MasterServerSocketClientRead(waits[i].fd);
-    }
-    sleep_ms(100);
+    if (master_node != nullptr) master_node->closeIdleConnections();
+    if (ready > 0) sleep_ms(100);
   }
 }
 
@@ -203,6 +207,7 @@ void EvcsMasterNode::MasterServerSocketClientConnected(int descriptor, const soc
   record->setSocketDescriptor(descriptor);
   record->setPeerAddress(address);
   record->setConnected(1);
+  record->setLastHeard(clock());
   EvcsSlaveNbrList.push_back(std::move(record));
 }
 
@@ -217,16 +222,39 @@ void EvcsMasterNode::closeConnection(EvcsSlaveNbrNode &record) {
   record.receiveBuffer().clear();
 }
 
-void EvcsMasterNode::MasterServerSocketClientRead(int descriptor) {
-  std::lock_guard<std::mutex> guard(lock);
+void EvcsMasterNode::dropConnection(EvcsSlaveNbrNode *record) {
+  closeConnection(*record);
+  if (record->getEvcsSlaveNbrId() != 0 || !record->evList().empty()) return;
+  if (CurrNbrNodePtr == record) CurrNbrNodePtr = nullptr;
+  for (auto it = EvcsSlaveNbrList.begin(); it != EvcsSlaveNbrList.end(); ++it) {
+    if (it->get() == record) {
+      EvcsSlaveNbrList.erase(it);
+      return;
+    }
+  }
+}
+
+void EvcsMasterNode::clearVehicles(EvcsSlaveNbrNode &record) {
+  for (EvcsEvNode *ev : record.evList()) {
+    service_queue->Remove(ev);
+    delete ev;
+  }
+  record.evList().clear();
+}
+
+bool EvcsMasterNode::findConnection(int descriptor) {
   CurrNbrNodePtr = nullptr;
   for (auto &record : EvcsSlaveNbrList)
     if (record->getConnected() && record->getSocketDescriptor() == descriptor) CurrNbrNodePtr = record.get();
-  if (CurrNbrNodePtr == nullptr) {
-    logStandard(LOG_COLOUR_ERR, LOG_ERR, "CurrNbrNodePtr not found\n");
-    if (listener != nullptr) listener->tcp_client_disconnect(descriptor);
-    return;
-  }
+  if (CurrNbrNodePtr != nullptr) return true;
+  logStandard(LOG_COLOUR_ERR, LOG_ERR, "CurrNbrNodePtr not found\n");
+  if (listener != nullptr) listener->tcp_client_disconnect(descriptor);
+  return false;
+}
+
+void EvcsMasterNode::MasterServerSocketClientRead(int descriptor) {
+  std::lock_guard<std::mutex> guard(lock);
+  if (!findConnection(descriptor)) return;
   uint8_t bytes[EVCS_LINK_BUFFER_SIZE];
   const ssize_t count = recv(descriptor, bytes, sizeof(bytes), 0);
   if (count < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return;
@@ -235,17 +263,53 @@ void EvcsMasterNode::MasterServerSocketClientRead(int descriptor) {
     logStandard(LOG_COLOUR_NOTICE, LOG_NOTICE, "link of station %llu %s, connection closed\n",
                 static_cast<unsigned long long>(CurrNbrNodePtr->getEvcsSlaveNbrId()),
                 count == 0 ? "ended" : std::strerror(errno));
-    closeConnection(*CurrNbrNodePtr);
+    dropConnection(CurrNbrNodePtr);
     return;
   }
+  handleReceived(bytes, static_cast<size_t>(count));
+}
+
+void EvcsMasterNode::MasterServerSocketClientReceived(int descriptor, const uint8_t *bytes, size_t count) {
+  std::lock_guard<std::mutex> guard(lock);
+  if (findConnection(descriptor)) handleReceived(bytes, count);
+}
+
+void EvcsMasterNode::handleReceived(const uint8_t *bytes, size_t count) {
   logStandard(LOG_COLOUR_INFO, LOG_INFO, "MasterServerSocketClientRead:  line: %d Length: %d\n", __LINE__,
               static_cast<int>(count));
-  CurrNbrNodePtr->receiveBuffer().append(bytes, static_cast<size_t>(count));
+  CurrNbrNodePtr->receiveBuffer().append(bytes, count);
   std::vector<uint8_t> message;
   evcs_dlbm_message_header_s header;
   // The record may change while the loop runs (a station linking again).
-  while (next_link_message(CurrNbrNodePtr->receiveBuffer(), message, header, "msg task code error line: %d\n"))
-    if (pinSource(header.source_id)) dispatch(message, header);
+  while (next_link_message(CurrNbrNodePtr->receiveBuffer(), message, header, "msg task code error line: %d\n")) {
+    if (!pinSource(header.source_id)) continue;
+    CurrNbrNodePtr->setHeard(1);
+    CurrNbrNodePtr->setLastHeard(clock());
+    dispatch(message, header);
+  }
+}
+
+void EvcsMasterNode::closeIdleConnections() {
+  std::lock_guard<std::mutex> guard(lock);
+  const std::chrono::steady_clock::time_point now = clock();
+  std::vector<EvcsSlaveNbrNode *> idle;
+  for (auto &record : EvcsSlaveNbrList) {
+    if (!record->getConnected()) continue;
+    const std::chrono::seconds limit = record->getHeard() ? kSilenceTimeout : kFirstMessageTimeout;
+    if (now - record->getLastHeard() > limit) idle.push_back(record.get());
+  }
+  for (EvcsSlaveNbrNode *record : idle) {
+    char text[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &record->getPeerAddress().sin_addr, text, sizeof(text));
+    if (record->getHeard())
+      logStandard(LOG_COLOUR_WARNING, LOG_WARNING, "link of station %llu silent for %d s, connection closed\n",
+                  static_cast<unsigned long long>(record->getEvcsSlaveNbrId()),
+                  static_cast<int>(kSilenceTimeout.count()));
+    else
+      logStandard(LOG_COLOUR_WARNING, LOG_WARNING, "link connection from %s sent no valid message in %d s, closed\n",
+                  text, static_cast<int>(kFirstMessageTimeout.count()));
+    dropConnection(record);
+  }
 }
 
 bool EvcsMasterNode::pinSource(uint64_t source_id) {
@@ -268,6 +332,12 @@ bool EvcsMasterNode::pinSource(uint64_t source_id) {
     earlier.setPeerAddress(CurrNbrNodePtr->getPeerAddress());
     earlier.setConnected(1);
     earlier.receiveBuffer() = std::move(CurrNbrNodePtr->receiveBuffer());
+    // Vehicles reported before the station named itself go with the new record:
+    // none may stay queued with an owner that no longer exists.
+    if (!CurrNbrNodePtr->evList().empty()) {
+      clearVehicles(*CurrNbrNodePtr);
+      run_flag = 1;
+    }
     for (auto fresh = EvcsSlaveNbrList.begin(); fresh != EvcsSlaveNbrList.end(); ++fresh) {
       if (fresh->get() == CurrNbrNodePtr) {
         EvcsSlaveNbrList.erase(fresh);
@@ -353,6 +423,8 @@ void EvcsMasterNode::SlaveUpdateMessage(const evcs_station_update_s &update) {
                     static_cast<unsigned long long>(entry.ev_id));
         continue;
       }
+      // A station has one charge point: a new vehicle id replaces its old vehicle.
+      clearVehicles(record);
       ev = new EvcsEvNode;
       ev->setEvId(entry.ev_id);
       ev->setEvType(entry.ev_type);
@@ -380,13 +452,7 @@ void EvcsMasterNode::SlaveUpdateMessage(const evcs_station_update_s &update) {
   run_flag = 1;
 }
 
-void EvcsMasterNode::ClearEvListFromNbr() {
-  for (EvcsEvNode *ev : CurrNbrNodePtr->evList()) {
-    service_queue->Remove(ev);
-    delete ev;
-  }
-  CurrNbrNodePtr->evList().clear();
-}
+void EvcsMasterNode::ClearEvListFromNbr() { clearVehicles(*CurrNbrNodePtr); }
 
 void EvcsMasterNode::SlaveConfigParametersResponseMessageReceived(const slave_config_parameter_response_s &record) {
   logStandard(LOG_COLOUR_INFO, LOG_INFO, "!!slave_config_parameter_response_ptr->scpr_ip_addr %x\n",
@@ -442,36 +508,30 @@ void EvcsMasterNode::MasterServerCientPollingMaintenance() {
 
 void EvcsMasterNode::EvcsSlaveNbrMaintenance() {
   for (auto &record : EvcsSlaveNbrList) {
-    if (record->getMissedPollCount() < 15 || !record->getAlive()) {
+    // A station that never answered a poll but queued a vehicle times out too.
+    const bool holds_current = record->getAlive() || !record->evList().empty();
+    if (record->getMissedPollCount() < 15 || !holds_current) {
       record->setMissedPollCount(static_cast<uint8_t>(record->getMissedPollCount() + 1));
       continue;
     }
     const uint64_t id = record->getEvcsSlaveNbrId();
     logStandard(LOG_COLOUR_INFO, LOG_INFO, " EvcsSlaveNbrMaintenance EvcsSlaveNbrList[i]->evcs_slave_nbr_id %llu\n",
                 static_cast<unsigned long long>(id));
-    EvcsEvNode *found = nullptr;
     for (EvcsEvNode *ev = service_queue->getHead(); ev != nullptr; ev = ev->getNext()) {
       logStandard(LOG_COLOUR_INFO, LOG_INFO, " EvcsSlaveNbrMaintenance EvcsEvNodePtr->ev_id %llu\n",
                   static_cast<unsigned long long>(ev->getEvId()));
       if (ev->getEvId() == id) {
         logStandard(LOG_COLOUR_INFO, LOG_INFO, "slave disconnect found %llu\n", static_cast<unsigned long long>(id));
-        found = ev;
         break;
       }
     }
-    for (EvcsEvNode *ev : record->evList()) {
-      logStandard(LOG_COLOUR_INFO, LOG_INFO, "maintenace calisti\n");
-      for (int p = 0; p < 3; ++p) {
-        ev->setInstantChargeCurrent(p, ev->getInstantMinCurrent(p));
-        if (found != nullptr) {
-          found->setInstantChargeCurrent(p, ev->getInstantMinCurrent(p));
-          run_flag = 1;
-        } else if (service_queue->getHead() == nullptr) {
-          logStandard(LOG_COLOUR_ERR, LOG_ERR, "active slave list null\n");
-        } else {
-          logStandard(LOG_COLOUR_ERR, LOG_ERR, "active slave list not\n");
-        }
-      }
+    // The lost station's current goes back to the others; it is queued afresh when it links again.
+    if (!record->evList().empty()) {
+      logStandard(LOG_COLOUR_NOTICE, LOG_NOTICE, "station %llu lost, its vehicle leaves the queue\n",
+                  static_cast<unsigned long long>(id));
+      clearVehicles(*record);
+      record->setEvCount(0);
+      run_flag = 1;
     }
     record->setAlive(0);
   }

@@ -1,7 +1,9 @@
 #pragma once
 #include <netinet/in.h>
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -61,6 +63,12 @@ private:
 // thread holds for one whole read or one whole tick.
 class EvcsMasterNode {
 public:
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+  // A connection is closed when its first valid message does not come in time,
+  // or when it stays silent as long as a lost station's record time-out.
+  static constexpr std::chrono::seconds kFirstMessageTimeout{10};
+  static constexpr std::chrono::seconds kSilenceTimeout{30};
+
   EvcsMasterNode(uint64_t own_id, tcp_server_socket *listener);
   ~EvcsMasterNode();
   EvcsMasterNode(const EvcsMasterNode &) = delete;
@@ -72,11 +80,18 @@ public:
   uint8_t getRunFlag() const { return run_flag; }
   EvcsServiceQueueManager &getServiceQueue() { return *service_queue; }
   const std::vector<std::unique_ptr<EvcsSlaveNbrNode>> &getSlaveNbrList() const { return EvcsSlaveNbrList; }
+  void setClock(const Clock &value) { clock = value; }
 
   // Called by the listener, lock not held.
   void MasterServerSocketClientConnected(int descriptor, const sockaddr_in &address);
   // One read of a connection and every whole message it completes; takes the lock.
   void MasterServerSocketClientRead(int descriptor);
+  // What one read of the connection brought, as MasterServerSocketClientRead
+  // handles it after the read; takes the lock.
+  void MasterServerSocketClientReceived(int descriptor, const uint8_t *bytes, size_t count);
+  // Closes the connections that stayed quiet too long; on the listener thread,
+  // which owns the client slots. Takes the lock.
+  void closeIdleConnections();
 
   // Message handlers, on CurrNbrNodePtr.
   void EvcsPollingAck(const evcs_dlbm_message_header_s &header);
@@ -100,11 +115,18 @@ public:
   void ClearEvListFromNbr();
 
 private:
+  // CurrNbrNodePtr := the open connection's record; false (logged, closed) when there is none.
+  bool findConnection(int descriptor);
+  void handleReceived(const uint8_t *bytes, size_t count);
   void dispatch(const std::vector<uint8_t> &message, const evcs_dlbm_message_header_s &header);
   // Pins the connection to the serial of its first message, taking over the
   // record of a station that linked before; false when the message must be dropped.
   bool pinSource(uint64_t source_id);
   void closeConnection(EvcsSlaveNbrNode &record);
+  // Closes the connection; a record that never named its station goes with it.
+  void dropConnection(EvcsSlaveNbrNode *record);
+  // The record's vehicles leave the service queue.
+  void clearVehicles(EvcsSlaveNbrNode &record);
   bool queuedForAnotherStation(uint64_t ev_id) const;
 
   uint64_t own_id;
@@ -114,5 +136,6 @@ private:
   std::unique_ptr<EvcsServiceQueueManager> service_queue;
   uint8_t run_flag = 0;
   uint16_t tick_counter = 0;
+  Clock clock = [] { return std::chrono::steady_clock::now(); };
   std::mutex lock;
 };

@@ -8,6 +8,7 @@
 
 #include "bus_link.h"
 #include "bus_messages.h"
+#include "critical_section.h"
 #include "discovery.h"
 #include "link_slave.h"
 #include "logging.h"
@@ -102,6 +103,8 @@ void OAMProc::exec() {
   sleep_ms(5000);
   zeromqSenderFunction(kSettingsRequest);
   zeromqSenderFunction(kSlaveParametersRequest);
+  // The same section as discovery's check: both write ip_status.
+  CriticalSectionGuard guard(dhcp_config_cs_elem_ptr);
   config_maintenance_function();
 }
 

@@ -71,6 +71,11 @@ int EvcsServiceQueueManager::AddToEnd(EvcsEvNode *ev, uint8_t vip, uint8_t write
   const int64_t t = now();
   if (ev == nullptr)
     return 0;
+  if (ev_count >= kMaxQueuedVehicles) {
+    logStandard(LOG_COLOUR_WARNING, LOG_WARNING, "vehicle %llu refused: %d vehicles queued already\n",
+                static_cast<unsigned long long>(ev->getEvId()), kMaxQueuedVehicles);
+    return 0;
+  }
   logStandard(LOG_COLOUR_INFO, LOG_INFO, "current time : %ld\n", static_cast<long>(t));
   logStandard(LOG_COLOUR_INFO, LOG_INFO, "device time : %ld\n", static_cast<long>(evcs_working_parameters.timestamp));
   logStandard(LOG_COLOUR_INFO, LOG_INFO, "num_of_device : %d\n", evcs_working_parameters.num_of_entry);

@@ -11,6 +11,9 @@
 // Order the next VIP vehicle receives; grows with every VIP arrival of the run.
 extern int32_t vip_previous_index;
 
+// One vehicle per station of a group, whose tables hold 32 stations.
+constexpr int kMaxQueuedVehicles = 32;
+
 // The master's queue of vehicles and the distribution of the supply over it.
 // The head is served first. Used under the master-node lock only.
 class EvcsServiceQueueManager {
@@ -38,7 +41,7 @@ public:
   const std::string &getQueueLogPath() const { return queue_log_path; }
   void setClock(const std::function<int64_t()> &value) { clock = value; }
 
-  // Queue operations.
+  // Queue operations. AddToEnd refuses (0) a vehicle beyond kMaxQueuedVehicles.
   int AddToEnd(EvcsEvNode *ev, uint8_t vip, uint8_t write_row);
   int AddToStart(EvcsEvNode *ev, uint8_t write_row);
   void insert(EvcsEvNode *from, EvcsEvNode *ev, int32_t order);

@@ -5,6 +5,3 @@
 extern uint8_t simulation_mode;
 extern uint32_t master_ip_addr;      // network byte order
 extern char master_ip_addr_str[32];
-
-// None, or "slave" and an IPv4 address; false after an argument error (logged).
-bool parse_command_line(int argc, char *argv[]);

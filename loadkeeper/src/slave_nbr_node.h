@@ -1,6 +1,7 @@
 #pragma once
 #include <netinet/in.h>
 
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -40,6 +41,11 @@ public:
   const sockaddr_in &getPeerAddress() const { return peer_address; }
   void setConnected(const uint8_t &value) { connected = value; }
   uint8_t getConnected() const { return connected; }
+  // When the connection last brought a valid message (its start before the first one).
+  void setLastHeard(const std::chrono::steady_clock::time_point &value) { last_heard = value; }
+  std::chrono::steady_clock::time_point getLastHeard() const { return last_heard; }
+  void setHeard(const uint8_t &value) { heard = value; }
+  uint8_t getHeard() const { return heard; }
 
   std::vector<EvcsEvNode *> &evList() { return ev_list; }
   const std::vector<EvcsEvNode *> &evList() const { return ev_list; }
@@ -60,6 +66,8 @@ private:
   int socket_descriptor = -1;
   sockaddr_in peer_address = {};
   uint8_t connected = 0;
+  std::chrono::steady_clock::time_point last_heard = {};
+  uint8_t heard = 0; // 1 once the connection brought a valid message
   std::vector<EvcsEvNode *> ev_list; // also linked into the service queue
   LinkReassemblyBuffer receive_buffer;
 };

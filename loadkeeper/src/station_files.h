@@ -8,6 +8,7 @@ extern std::string config_marker_path; // "/var/lib/holmak/config.txt"
 // Replaces the marker's content with the text and a newline; false when it cannot be written.
 bool write_config_marker(const char *text);
 // 1 when the marker says OK, 0 otherwise; ends the program when the marker is missing.
+// Callers hold critical section 6, which guards ip_status.
 int config_maintenance_function();
 extern unsigned char ip_status;
 

@@ -44,8 +44,18 @@ void post_stop_alarm_now() {
     msgsnd(alarm_queue_id, &message, kProcMessageSize, IPC_NOWAIT);
 }
 
+// The EMERG line on the console and in the day file, as the logger writes them.
+void log_fatal_line(const char *line) {
+  char stamp[20];
+  format_log_time(time(nullptr), utc_offset, stamp);
+  write_all(STDOUT_FILENO, log_line_text(stamp, LOG_COLOUR_EMERG, "EMERG", line));
+  const int day_file = logDayFileDescriptor();
+  if (day_file >= 0)
+    write_all(day_file, log_line_text(stamp, nullptr, "EMERG", line));
+}
+
 [[noreturn]] void fatal_stop(const char *line) {
-  signal_console(LOG_COLOUR_EMERG, line);
+  log_fatal_line(line);
   print_trace(trace_folder, utc_offset);
   tcp_msg(crash_endpoint_valid ? &crash_endpoint : nullptr);
   post_stop_alarm_now();

@@ -4,7 +4,7 @@
 // How the program ends: SIGTERM (manual stop), SIGSEGV and SIGABRT (software
 // error) are logged, an alarm goes to the slave side and the program exits 1.
 
-// Crash report endpoint, TCP port 8080 at this address.
+// Crash report endpoint, TCP port 8080 at this address (--crash-report-address).
 extern std::string crash_report_address; // "127.0.0.1"
 extern std::string crash_trace_folder;   // "/var/lib/holmak"
 

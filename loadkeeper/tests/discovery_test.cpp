@@ -2,8 +2,12 @@
 
 #include <arpa/inet.h>
 #include <cstring>
+#include <thread>
 
+#include "critical_section.h"
+#include "discovery.h"
 #include "discovery_record.h"
+#include "link_peer.h"
 #include "neighbor_table.h"
 
 namespace {
@@ -95,6 +99,49 @@ TEST(NeighborTable, SlaveKeepsMastersAndEntriesExpire) {
   EXPECT_FALSE(neighbor_table_remove_expired(table, ntohl(addr("10.0.0.3"))));
   EXPECT_TRUE(neighbor_table_remove_expired(table, ntohl(addr("10.0.0.2"))));
   EXPECT_EQ(table.size(), 1u);
+}
+
+// The sender ages the engine's state while the receiver marks answers; run
+// under ThreadSanitizer, this shows a state shared without its lock.
+TEST(DiscoveryEngine, SenderAndReceiverShareTheEngineState) {
+  AutoIntMsgOperations engine;
+  std::thread receiver([&] {
+    for (int i = 0; i < 2000; ++i) engine.discoveryAnswered();
+  });
+  for (int i = 0; i < 2000; ++i) engine.ageDiscovery();
+  receiver.join();
+  engine.discoveryAnswered();
+  for (int second = 1; second <= 4; ++second) EXPECT_FALSE(engine.ageDiscovery()) << "complete for 4 s";
+  EXPECT_TRUE(engine.ageDiscovery()) << "asks again after 5 s";
+}
+
+// The table lock is what the group report and the receiver wait for: free
+// again before the expiry notices are posted, however many expire together.
+TEST(DiscoveryEngine, ExpiredNeighboursAreNoticedWithoutHoldingTheTable) {
+  init_critical_section_variables();
+  RecordingPoster poster;
+  ProcQueuePoster *const saved = proc_queue_poster;
+  proc_queue_poster = &poster;
+  for (const char *ip : {"10.0.0.2", "10.0.0.3", "10.0.0.4"})
+    neighbor_table_add_or_refresh(UdpNeighborTableInfo, response(ip, 1, 2), 0);
+  for (int second = 0; second < NEIGHBOR_EXPIRY_SECONDS; ++second) neighbor_table_count_down(UdpNeighborTableInfo);
+
+  AutoIntMsgOperations engine;
+  std::thread sender([&] { engine.maintenance_udp_nbr_table(); });
+  size_t posted_while_free = 99;
+  const bool expired = eventually([&] {
+    CriticalSectionGuard guard(auto_int_config_cs_elem_ptr);
+    posted_while_free = poster.posted().size();
+    for (const UdpNeighborTable &entry : UdpNeighborTableInfo)
+      if (entry.getUntIpsecStatus()) return false;
+    return true;
+  });
+  sender.join();
+  EXPECT_TRUE(expired);
+  EXPECT_EQ(posted_while_free, 0u) << "the table stayed locked through the notice wait";
+  EXPECT_EQ(poster.posted(), (std::vector<std::pair<int, uint8_t>>(3, {2237, 2})));
+  UdpNeighborTableInfo.clear();
+  proc_queue_poster = saved;
 }
 
 } // namespace

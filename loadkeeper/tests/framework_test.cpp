@@ -11,7 +11,9 @@
 #include "critical_section.h"
 #include "fakes.h"
 #include "master_tables.h"
+#include "command_line.h"
 #include "simulation.h"
+#include "stop_signals.h"
 #include "station_files.h"
 #include "temp_folder.h"
 #include "timer_service.h"
@@ -33,6 +35,23 @@ TEST(CriticalSectionTest, ElementsByIdAndTheThreeInUse) {
   // An absent element is only logged.
   critical_section_lock(nullptr);
   critical_section_unlock(nullptr);
+}
+
+// Run under ThreadSanitizer, this shows a state read outside its mutex.
+TEST(CriticalSectionTest, HoldersTakeTurnsWithoutMisuse) {
+  init_critical_section_variables();
+  int shared = 0;
+  auto worker = [&shared] {
+    for (int i = 0; i < 2000; ++i) {
+      CriticalSectionGuard guard(auto_int_config_cs_elem_ptr);
+      ++shared;
+    }
+  };
+  std::thread first(worker), second(worker);
+  first.join();
+  second.join();
+  EXPECT_EQ(shared, 4000);
+  EXPECT_EQ(auto_int_config_cs_elem_ptr->cse_lock_state, 0);
 }
 
 // The log lines go to stdout, which death tests do not see: the exit status tells.
@@ -171,26 +190,44 @@ TEST(CrashReportTest, AnswerBytesArePrintable) {
   EXPECT_STREQ(answer, "ok.[2J..!");
 }
 
-TEST(CommandLineTest, NoneOrSlaveAndAnAddress) {
+TEST(CrashReportTest, FatalLineAsTheLoggerWritesIt) {
+  char stamp[20];
+  format_log_time(1797321909, 3600, stamp); // 2026-12-15 08:05:09 UTC
+  EXPECT_STREQ(stamp, "15.12.2026-09:05:09");
+  const SignalText file = log_line_text(stamp, nullptr, "EMERG", "sw error stop\n");
+  EXPECT_EQ(std::string(file.text, file.length), "15.12.2026-09:05:09 [EMERG] sw error stop\n");
+  const SignalText console = log_line_text(stamp, "\033[41m", "EMERG", "abort stop\n");
+  EXPECT_EQ(std::string(console.text, console.length), "15.12.2026-09:05:09 [\033[41mEMERG\033[0m] abort stop\n");
+}
+
+TEST(CommandLineTest, CrashReportAddressAndNoneOrSlaveAndAnAddress) {
   const struct {
     std::vector<const char *> args;
     bool accepted;
     uint8_t simulation;
-  } cases[] = {{{"loadkeeper"}, true, 0},
-               {{"loadkeeper", "slave"}, false, 0},
-               {{"loadkeeper", "master", "192.0.2.7"}, false, 0},
-               {{"loadkeeper", "slave", "192.0.2"}, false, 0},
-               {{"loadkeeper", "slave", "192.0.2.7.1"}, false, 0},
-               {{"loadkeeper", "slave", "1.2.3.4", "x"}, false, 0},
-               {{"loadkeeper", "slave", "192.0.2.7"}, true, 1}};
+    const char *crash_report;
+  } cases[] = {{{"loadkeeper"}, true, 0, "127.0.0.1"},
+               {{"loadkeeper", "slave"}, false, 0, "127.0.0.1"},
+               {{"loadkeeper", "master", "192.0.2.7"}, false, 0, "127.0.0.1"},
+               {{"loadkeeper", "slave", "192.0.2"}, false, 0, "127.0.0.1"},
+               {{"loadkeeper", "slave", "192.0.2.7.1"}, false, 0, "127.0.0.1"},
+               {{"loadkeeper", "slave", "1.2.3.4", "x"}, false, 0, "127.0.0.1"},
+               {{"loadkeeper", "slave", "192.0.2.7"}, true, 1, "127.0.0.1"},
+               {{"loadkeeper", "--crash-report-address", "192.0.2.9"}, true, 0, "192.0.2.9"},
+               {{"loadkeeper", "slave", "192.0.2.7", "--crash-report-address", "192.0.2.9"}, true, 1, "192.0.2.9"},
+               {{"loadkeeper", "--crash-report-address"}, false, 0, "127.0.0.1"},
+               {{"loadkeeper", "--crash-report-address", "crash.example"}, false, 0, "127.0.0.1"}};
   for (const auto &c : cases) {
     simulation_mode = 0;
+    crash_report_address = "127.0.0.1";
     std::vector<char *> argv;
     for (const char *arg : c.args)
       argv.push_back(const_cast<char *>(arg));
     EXPECT_EQ(parse_command_line(static_cast<int>(argv.size()), argv.data()), c.accepted) << c.args.size();
     EXPECT_EQ(simulation_mode, c.simulation);
+    EXPECT_EQ(crash_report_address, c.crash_report) << c.args.size();
   }
+  crash_report_address = "127.0.0.1";
   EXPECT_STREQ(master_ip_addr_str, "192.0.2.7");
   EXPECT_EQ(master_ip_addr, 0x070200c0u);
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <fstream>
+#include <json/json.h>
 #include <memory>
 #include <thread>
 
@@ -38,6 +41,16 @@ evcs_station_update_s update_with_ev(uint64_t serial, uint16_t charge) {
   return update;
 }
 
+// The vehicles of the working-parameter file, in row order.
+std::vector<uint64_t> working_rows() {
+  std::ifstream in(working_parameter_file.getPath());
+  Json::Value root;
+  in >> root;
+  std::vector<uint64_t> serials;
+  for (const Json::Value &row : root["vehicle_info"]) serials.push_back(row["serial_no"].asUInt64());
+  return serials;
+}
+
 // A master node on a loopback port with its listener thread, and raw stations.
 class MasterLinkTest : public ::testing::Test {
 protected:
@@ -59,6 +72,7 @@ protected:
     listener->tcp_server_open(0);
     node.reset(new EvcsMasterNode(kMasterId, listener.get()));
     node->getServiceQueue().setQueueLogPath(folder.file("queue.log"));
+    node->setClock([this] { return std::chrono::steady_clock::now() + clock_offset.load(); });
     listener->setMasterNode(node.get());
     serving = std::thread([this] { listener->tcp_server_maintenance(); });
   }
@@ -99,6 +113,16 @@ protected:
     ASSERT_TRUE(peer.receive(EVCS_MASTER_POLLING_ACK_TASK_CODE, poll));
     peer.send(build_link_header_message(EVCS_MASTER_POLLING_ACK_TASK_CODE, kMasterId, serial));
   }
+  // Answers the next poll and waits until the master took the answer in.
+  void answerPollAndWait(LinkPeer &peer, uint64_t serial, size_t record) {
+    const uint32_t before = pollAnswers(record);
+    answerPoll(peer, serial);
+    EXPECT_TRUE(eventually([&] { return pollAnswers(record) > before; }));
+  }
+  uint32_t pollAnswers(size_t record) {
+    std::lock_guard<std::mutex> guard(node->getLock());
+    return node->getSlaveNbrList().at(record)->getPollAnswerCount();
+  }
   // The allowance the next update message carries for the station's vehicle.
   evcs_station_update_s nextAllowance(LinkPeer &peer) {
     std::vector<uint8_t> message;
@@ -114,8 +138,19 @@ protected:
   ProcQueuePoster *saved_poster = nullptr;
   std::unique_ptr<tcp_server_socket> listener;
   std::unique_ptr<EvcsMasterNode> node;
+  std::atomic<std::chrono::steady_clock::duration> clock_offset{std::chrono::steady_clock::duration::zero()};
   std::thread serving;
 };
+
+// True once the master closed the connection (the peer reads its end).
+bool closedByMaster(LinkPeer &peer) {
+  return eventually([&] {
+    pollfd wait = {peer.fd(), POLLIN, 0};
+    if (poll(&wait, 1, 0) != 1) return false;
+    uint8_t bytes[4096];
+    return recv(peer.fd(), bytes, sizeof(bytes), MSG_DONTWAIT) == 0;
+  });
+}
 
 TEST_F(MasterLinkTest, StationLinksAndGetsItsAllowance) {
   std::unique_ptr<LinkPeer> station = connectStation();
@@ -181,23 +216,115 @@ TEST_F(MasterLinkTest, ForeignAndMalformedMessagesAreDropped) {
   EXPECT_EQ(node->getSlaveNbrList()[0]->getEvcsSlaveNbrId(), kSlaveA);
 }
 
-TEST_F(MasterLinkTest, SilentStationIsLostAndItsVehicleFallsToItsMinimum) {
+TEST_F(MasterLinkTest, LostStationGivesItsCurrentBackAndIsQueuedAfreshWhenItReturns) {
   std::unique_ptr<LinkPeer> station = connectStation();
+  std::unique_ptr<LinkPeer> other = connectStation();
+  station->send(build_link_header_message(EVCS_MASTER_POLLING_ACK_TASK_CODE, kMasterId, kSlaveA));
+  station->send(build_link_update_message(kMasterId, kSlaveA, update_with_ev(kSlaveA, 16)));
+  other->send(build_link_header_message(EVCS_MASTER_POLLING_ACK_TASK_CODE, kMasterId, kSlaveB));
+  other->send(build_link_update_message(kMasterId, kSlaveB, update_with_ev(kSlaveB, 16)));
+  ASSERT_TRUE(eventually([&] { return queued(kSlaveA) == 1 && queued(kSlaveB) == 1; }));
+  tick();
+  const uint16_t shared = nextAllowance(*other).ev_entries.at(0).available_current[0];
+
+  // A goes silent; B keeps answering.
+  for (int second = 1; second < 30; ++second) {
+    tick();
+    answerPollAndWait(*other, kSlaveB, 1);
+  }
+  EXPECT_EQ(queued(kSlaveA), 1) << "not lost before 30 s";
+  tick();
+  answerPollAndWait(*other, kSlaveB, 1);
+  tick();
+  EXPECT_EQ(queued(kSlaveA), 0);
+  EXPECT_EQ(queued(kSlaveB), 1);
+  {
+    std::lock_guard<std::mutex> guard(node->getLock());
+    const EvcsSlaveNbrNode &record = *node->getSlaveNbrList()[0];
+    EXPECT_EQ(record.getAlive(), 0);
+    EXPECT_TRUE(record.evList().empty());
+  }
+  const uint16_t alone = nextAllowance(*other).ev_entries.at(0).available_current[0];
+  EXPECT_GT(alone, shared);
+  EXPECT_EQ(alone, 19) << "as much as a vehicle alone gets";
+  EXPECT_EQ(working_rows(), std::vector<uint64_t>{kSlaveB}) << "A's working-parameter row goes too";
+
+  // A returns: queued again, behind B.
   station->send(build_link_header_message(EVCS_MASTER_POLLING_ACK_TASK_CODE, kMasterId, kSlaveA));
   station->send(build_link_update_message(kMasterId, kSlaveA, update_with_ev(kSlaveA, 16)));
   ASSERT_TRUE(eventually([&] { return queued(kSlaveA) == 1; }));
-  for (int second = 0; second < 30; ++second) tick();
+  std::lock_guard<std::mutex> guard(node->getLock());
+  EXPECT_EQ(node->getServiceQueue().getTail()->getEvId(), kSlaveA);
+}
+
+TEST_F(MasterLinkTest, AKnownSerialRebindingOnAnotherConnectionLeavesNoVehicleBehind) {
+  // Fed with the bytes of each read, without sockets: station A answers as 555;
+  // station B reports a vehicle without naming itself, then answers as 555.
+  EvcsMasterNode bare(kMasterId, nullptr);
+  bare.getServiceQueue().setQueueLogPath(folder.file("bare-queue.log"));
+  const int a = 100000, b = 100001; // descriptors that do not exist: sends and closes fail harmlessly
+  bare.MasterServerSocketClientConnected(a, sockaddr_in{});
+  bare.MasterServerSocketClientConnected(b, sockaddr_in{});
+  const std::vector<std::vector<uint8_t>> reads = {
+      build_link_header_message(EVCS_MASTER_POLLING_ACK_TASK_CODE, kMasterId, 555),
+      build_link_update_message(kMasterId, 0, update_with_ev(777, 10)),
+      build_link_header_message(EVCS_MASTER_POLLING_ACK_TASK_CODE, kMasterId, 555),
+  };
+  bare.MasterServerSocketClientReceived(a, reads[0].data(), reads[0].size());
+  bare.MasterServerSocketClientReceived(b, reads[1].data(), reads[1].size());
+  bare.MasterServerSocketClientReceived(b, reads[2].data(), reads[2].size());
+  std::lock_guard<std::mutex> guard(bare.getLock());
+  bare.EvcsMasterNodeMaintenance(); // the distribution reads every queued vehicle's owner
+  ASSERT_EQ(bare.getSlaveNbrList().size(), 1u);
+  EXPECT_EQ(bare.getSlaveNbrList()[0]->getEvcsSlaveNbrId(), 555u);
+  EXPECT_EQ(bare.getSlaveNbrList()[0]->getSocketDescriptor(), b);
+  EXPECT_EQ(bare.getServiceQueue().getHead(), nullptr) << "the dropped record's vehicle left the queue";
+}
+
+TEST_F(MasterLinkTest, AStationKeepsOneVehicleWhateverItReports) {
+  std::unique_ptr<LinkPeer> station = connectStation();
+  station->send(build_link_header_message(EVCS_MASTER_POLLING_ACK_TASK_CODE, kMasterId, kSlaveA));
+  // Each update names a new vehicle; the last one replaces all before it.
+  for (uint64_t id = 1; id <= 40; ++id)
+    station->send(build_link_update_message(kMasterId, kSlaveA, update_with_ev(5000 + id, 10)));
+  ASSERT_TRUE(eventually([&] { return queued(5040) == 1; }));
+  std::lock_guard<std::mutex> guard(node->getLock());
+  EXPECT_EQ(node->getServiceQueue().getEvCount(), 1);
+  EXPECT_EQ(node->getServiceQueue().getHead()->getNext(), nullptr);
+  EXPECT_EQ(node->getSlaveNbrList()[0]->evList().size(), 1u);
+  EXPECT_EQ(node->getSlaveNbrList()[0]->getEvCount(), 1);
+}
+
+TEST_F(MasterLinkTest, QuietConnectionsAreClosed) {
+  std::unique_ptr<LinkPeer> answering = connectStation();
+  std::unique_ptr<LinkPeer> garbage = connectStation();
+  std::unique_ptr<LinkPeer> silent = connectStation();
+  answering->send(build_link_header_message(EVCS_MASTER_POLLING_ACK_TASK_CODE, kMasterId, kSlaveA));
+  std::vector<uint8_t> unknown = build_link_header_message(EVCS_MASTER_POLLING_ACK_TASK_CODE, kMasterId, kSlaveB);
+  unknown[24] = 7; // no such task: not a valid message
+  garbage->send(unknown);
+  ASSERT_TRUE(eventually([&] {
+    std::lock_guard<std::mutex> guard(node->getLock());
+    return node->getSlaveNbrList()[0]->getHeard() == 1;
+  }));
+
+  // No valid first message within 10 s: closed, and the unnamed records go.
+  clock_offset = EvcsMasterNode::kFirstMessageTimeout + std::chrono::seconds(1);
+  EXPECT_TRUE(closedByMaster(*garbage));
+  EXPECT_TRUE(closedByMaster(*silent));
+  ASSERT_TRUE(eventually([&] { return records() == 1; }));
   {
     std::lock_guard<std::mutex> guard(node->getLock());
-    EXPECT_EQ(node->getSlaveNbrList()[0]->getAlive(), 1) << "not lost before 30 s";
+    EXPECT_EQ(node->getSlaveNbrList()[0]->getConnected(), 1) << "the station that spoke stays linked";
   }
-  tick();
-  tick();
+
+  // Silent for longer than the record time-out: closed too, its record kept.
+  clock_offset = EvcsMasterNode::kSilenceTimeout + std::chrono::seconds(2);
+  EXPECT_TRUE(closedByMaster(*answering));
   std::lock_guard<std::mutex> guard(node->getLock());
-  const EvcsSlaveNbrNode &record = *node->getSlaveNbrList()[0];
-  EXPECT_EQ(record.getAlive(), 0);
-  ASSERT_EQ(record.evList().size(), 1u);
-  EXPECT_EQ(record.evList()[0]->getInstantChargeCurrent(0), 6);
+  ASSERT_EQ(node->getSlaveNbrList().size(), 1u);
+  EXPECT_EQ(node->getSlaveNbrList()[0]->getConnected(), 0);
+  EXPECT_EQ(node->getSlaveNbrList()[0]->getEvcsSlaveNbrId(), kSlaveA);
 }
 
 TEST_F(MasterLinkTest, PeersOffTheSubnetAreRefused) {

@@ -159,6 +159,27 @@ TEST_F(ServiceQueueTest, RemoveRelinksAndCounts) {
   delete c;
 }
 
+TEST_F(ServiceQueueTest, AFullQueueRefusesTheNextVehicle) {
+  makeQueue(32);
+  for (int i = 0; i < kMaxQueuedVehicles; ++i)
+    add(i % 2 == 0 ? kPlain : kVip, 1 + i);
+  for (const Vehicle &vehicle : {kPlain, kVip}) {
+    EvcsEvNode extra;
+    extra.setEvId(99);
+    EXPECT_EQ(queue->AddToEnd(&extra, vehicle.vip, 1), 0);
+  }
+  EXPECT_EQ(queue->getEvCount(), kMaxQueuedVehicles);
+  EXPECT_EQ(queueIds().size(), static_cast<size_t>(kMaxQueuedVehicles));
+  EXPECT_EQ(file->getNumOfEntry(), kMaxQueuedVehicles) << "no row for a refused vehicle";
+
+  // A place that comes free takes the next vehicle.
+  EvcsEvNode *first = queue->getHead();
+  queue->Remove(first);
+  delete first;
+  add(kPlain, 99);
+  EXPECT_EQ(queue->getTail()->getEvId(), 99u);
+}
+
 TEST_F(ServiceQueueTest, FileMirrorsTheQueue) {
   // Whatever an earlier run left is replaced by the first row of this run.
   std::ofstream(file->getPath()) << "{\"num_of_entry\": 9, \"vehicle_info\": [{\"serial_no\": 77}]}";
@@ -186,6 +207,26 @@ TEST_F(ServiceQueueTest, FileMirrorsTheQueue) {
   EXPECT_EQ(root["vehicle_info"][0]["serial_no"].asUInt64(), 12u);
   EXPECT_EQ(root["vehicle_info"][0]["vehicle_row"].asInt(), -32);
   EXPECT_EQ(root["vehicle_info"][1]["vehicle_row"].asInt(), 1);
+}
+
+TEST_F(ServiceQueueTest, RowWriteKeepsWhatOthersWroteToTheFile) {
+  makeQueue(32);
+  add(kPlain, 11);
+  // The periodic refresh writes through the same program ...
+  Json::Value refreshed = read_json(file->getPath());
+  refreshed["vehicle_info"][0]["timestamp"] = Json::Int64(now + 60);
+  ASSERT_TRUE(write_working_file(file->getPath(), refreshed));
+  add(kPlain, 12);
+  Json::Value root = read_json(file->getPath());
+  EXPECT_EQ(root["vehicle_info"][0]["timestamp"].asInt64(), now + 60);
+  // ... an outside editor does not.
+  root["vehicle_info"][1]["charging_time"] = 4321;
+  std::ofstream(file->getPath()) << root;
+  add(kPlain, 13);
+  root = read_json(file->getPath());
+  ASSERT_EQ(root["vehicle_info"].size(), 3u);
+  EXPECT_EQ(root["vehicle_info"][0]["timestamp"].asInt64(), now + 60);
+  EXPECT_EQ(root["vehicle_info"][1]["charging_time"].asInt(), 4321);
 }
 
 TEST_F(ServiceQueueTest, DeleteClosesTheGapInTheRows) {

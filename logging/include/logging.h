@@ -18,3 +18,8 @@ void logInit(const char *pathPrefix, unsigned int daysKept);
 // The format carries its own line end.
 void logStandard(const char *colour, LogLevel level, const char *format, ...)
     __attribute__((format(printf, 3, 4)));
+
+// The descriptor of the day file that lines go to now, or -1 (file logging off,
+// or no line written yet). Async-signal-safe: a signal handler that cannot call
+// logStandard writes its line there with write(2).
+int logDayFileDescriptor();

@@ -15,6 +15,7 @@ struct LogState {
     unsigned int daysKept;
     std::atomic<int> fileLogging;
     FILE *dayFile;
+    std::atomic<int> dayFileDescriptor{-1};  // dayFile's, for signal handlers
     char currentName[kNameMax + 1];
     std::atomic<int> consoleLevel;
     std::atomic<long long> savedPrintkMtime;  // nanoseconds

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <algorithm>
@@ -81,6 +82,36 @@ TEST(DayFile, DirectoryIsMadeWithoutWorldWrite) {
     struct stat status {};
     ASSERT_EQ(stat(dir.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0755u);
+}
+
+// What a signal handler writes to the descriptor lands in the current day file,
+// after midnight in the new one; without file logging there is none.
+TEST(DayFile, DescriptorFollowsTheCurrentDayFile) {
+    const std::string dir = freshLogDirectory("descriptor");
+    setPrintk("7 4 1 7");
+    logInit(nullptr, 0);
+    EXPECT_EQ(logDayFileDescriptor(), -1);
+    logInit((dir + "/dlm").c_str(), 2);
+    ConsoleCapture console;
+    const std::string raw = "15.12.2026-23:59:59 [EMERG] raw\n";
+
+    useFixedClock(localTime(2026, 12, 15, 23, 59, 59));
+    logStandard(LOG_COLOUR_INFO, LOG_INFO, "before\n");
+    ASSERT_GE(logDayFileDescriptor(), 0);
+    EXPECT_EQ(write(logDayFileDescriptor(), raw.data(), raw.size()), static_cast<ssize_t>(raw.size()));
+    useFixedClock(localTime(2026, 12, 16, 0, 0, 0));
+    logStandard(LOG_COLOUR_INFO, LOG_INFO, "after\n");
+    EXPECT_EQ(write(logDayFileDescriptor(), raw.data(), raw.size()), static_cast<ssize_t>(raw.size()));
+    console.finish();
+
+    EXPECT_EQ(readFile(dir + "/dlm-15-12-2026.log"), "15.12.2026-23:59:59 [INFO] before\n" + raw);
+    EXPECT_EQ(readFile(dir + "/dlm-16-12-2026.log"), "16.12.2026-00:00:00 [INFO] after\n" + raw);
+
+    logInit("/proc/no-such-dir/dlm", 2);
+    ConsoleCapture failing;
+    logStandard(LOG_COLOUR_INFO, LOG_INFO, "no file\n");
+    failing.finish();
+    EXPECT_EQ(logDayFileDescriptor(), -1);
 }
 
 // One error line, console lines go on, and no thread tries the open again.

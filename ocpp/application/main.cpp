@@ -1,9 +1,9 @@
 #include "stateFiles/availabilityFile.h"
 #include "bus/busOutbound.h"
-#include "centralSystemDispatcher.h"
 #include "config/configLoader.h"
 #include "startup/configStartup.h"
-#include "link/connectionWatch.h"
+#include "startup/layerHooks.h"
+#include "startup/connectionWatch.h"
 #include "stateFiles/currentLimitFile.h"
 #include "stateFiles/diagnosticsFiles.h"
 #include "supervision/heartbeatMeterTick.h"
@@ -68,7 +68,7 @@ int main()
     waitForChargeStationRow();
     sendStartupCommands();
     readGeneralSettings(1);
-    registerCentralSystemDispatcher();
+    connectLayers();
     startWebSocketSessionThread();
     readCurrentLimit();
     watchConnection();

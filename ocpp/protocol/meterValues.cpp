@@ -1,5 +1,6 @@
 #include "meterValues.h"
 
+#include "frames/answerMembers.h"
 #include "frames/framePrefix.h"
 #include "json/jsonWriter.h"
 
@@ -59,4 +60,9 @@ void meterValuesRequest(int connectorId, int transactionId, const char *timestam
     jwEndContainer();
     int result = jwClose();
     finishOutgoingFrame(__func__, frame, sizeof frame, payload, result, connectorId);
+}
+
+void parseMeterValuesResponse(const char *payload)
+{
+    logAnswer("Meter Value Message Received :\n", payload);
 }

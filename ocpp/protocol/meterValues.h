@@ -8,4 +8,5 @@
 void meterValuesRequest(int connectorId, int transactionId, const char *timestamp, const MeterSample &sample,
                         const SampledMeasurands &measurands);
 
-// Its answer is only logged, with the other logged answers.
+// Its answer is only logged.
+void parseMeterValuesResponse(const char *payload);

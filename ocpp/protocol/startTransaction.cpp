@@ -1,5 +1,6 @@
 #include "startTransaction.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +19,6 @@
 #include "meterSample.h"
 #include "records/records.h"
 #include "records/transactionRecord.h"
-#include "smartCharge/smartChargeLink.h"
 #include "statusNotification.h"
 #include "statusWords.h"
 #include "stores/reservationStore.h"
@@ -26,6 +26,15 @@
 namespace {
 
 enum { START_TRANSACTION_PAYLOAD = 512, LOW_CURRENT_LIMIT = 5 };
+std::atomic<ChargingStopper> chargingStopper{nullptr};
+
+void stopCharging()
+{
+    ChargingStopper stopper = chargingStopper;
+    if (stopper)
+        stopper();
+}
+
 // The central system refused the idTag of a running start.
 void refuseTransaction(const char *timestamp)
 {
@@ -41,7 +50,7 @@ void refuseTransaction(const char *timestamp)
         connector = connectorState.ownConnectorId;
     }
     uart_message(BUS_AUTHORIZATION_RESPONSE, STATUS_ACCEPTED);
-    smartChargeSendMessage(SMART_STOP_CHARGING);
+    stopCharging();
     statusNotificationRequest("SuspendedEVSE", "NoError", connector, timestamp);
 }
 
@@ -194,7 +203,7 @@ void startTransactionRetryStep()
     }
     if (stop) {
         logStandard(LOG_COLOUR_WARNING, LOG_WARNING, "StartTransaction not answered, charging stopped\n");
-        smartChargeSendMessage(SMART_STOP_CHARGING);
+        stopCharging();
     }
 }
 
@@ -234,4 +243,9 @@ void handleStartTransactionStatus(int code)
     std::lock_guard<std::mutex> hold(stateLock);
     transactionState.transactionConfirmed = 1;
     transactionState.remote_id_send = 0;
+}
+
+void setChargingStopper(ChargingStopper stopper)
+{
+    chargingStopper = stopper;
 }

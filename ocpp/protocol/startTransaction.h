@@ -13,3 +13,8 @@ void startTransactionRetryStep();
 
 void parseStartTransactionResponse(const char *payload);
 void handleStartTransactionStatus(int code);
+
+// Stops the charging (the smart-charging link, above this layer); registered
+// at start-up, nothing happens before that.
+using ChargingStopper = void (*)();
+void setChargingStopper(ChargingStopper stopper);

@@ -3,15 +3,28 @@
 #include <cstdio>
 #include <cstring>
 
-#include "configurationRequests.h"
-#include "dataTransferRequest.h"
-#include "frames/frameRedaction.h"
+#include "changeConfiguration.h"
+#include "getConfiguration.h"
+#include "dataTransfer.h"
+#include "link/frameRedaction.h"
+#include "frames/memberReader.h"
 #include "logging.h"
 #include "ocppJFrameParser.h"
 
 namespace {
 
-using CentralSystemRequestHandler = int (*)(const char *payload, const char *uniqueId);
+// The payload goes on after the action's closing quote with the separator
+// the frame parser checked (blanks and one comma), then the request object.
+const char *requestObjectText(const char *action, const char *payload)
+{
+    size_t actionLength = strlen(action);
+    if (actionLength < 2 || strlen(payload) < actionLength - 1)
+        return "";
+    const char *text = payload + actionLength - 1;
+    while (*text == ' ' || *text == '\t' || *text == '\r' || *text == '\n' || *text == ',')
+        text++;
+    return text;
+}
 
 // Compared exactly, quotes included: an action in another letter case is unknown.
 const struct {
@@ -30,11 +43,16 @@ int dispatchCentralSystemCall(const char *action, const char *payload, const cha
     printf("PROCESSING CMD\n");
     logStandard(LOG_COLOUR_INFO, LOG_INFO, "CMD: %s\n", action);
     logStandard(LOG_COLOUR_INFO, LOG_INFO, "UID: %s\n", uniqueId);
-    const char *request = strchr(payload, '{');
-    logStandard(LOG_COLOUR_INFO, LOG_INFO, "JSON STRING: %s\n", redactSecrets(request ? request : payload).c_str());
-    for (const auto &entry : requestHandlers)
-        if (strcmp(action, entry.action) == 0)
-            return entry.handler(payload, uniqueId);
+    const char *objectText = requestObjectText(action, payload);
+    logStandard(LOG_COLOUR_INFO, LOG_INFO, "JSON STRING: %s\n", redactSecrets(objectText).c_str());
+    for (const auto &entry : requestHandlers) {
+        if (strcmp(action, entry.action) != 0)
+            continue;
+        // An unreadable object reaches the handler too: its reader reports it.
+        RequestObject request;
+        tokenizeRequestObject(objectText, request);
+        return entry.handler(request, uniqueId);
+    }
     logStandard(LOG_COLOUR_INFO, LOG_INFO, "Unknown Command\n");
     return CALL_UNKNOWN_ACTION;
 }

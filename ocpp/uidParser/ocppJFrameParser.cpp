@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "frames/callError.h"
-#include "frames/frameRedaction.h"
+#include "callError.h"
+#include "link/frameRedaction.h"
 #include "json/jsonTokenizer.h"
 #include "logging.h"
 #include "link/webSocketLinkState.h"
@@ -14,6 +14,7 @@
 namespace {
 
 std::atomic<CentralSystemCallDispatcher> centralSystemCallDispatcher{nullptr};
+std::atomic<CallResultRouter> callResultRouter{nullptr};
 
 // Index of the token after token i and everything inside it.
 int nextSibling(const JsonToken *tokens, int count, int i)
@@ -84,6 +85,11 @@ void setCentralSystemCallDispatcher(CentralSystemCallDispatcher dispatcher)
     centralSystemCallDispatcher = dispatcher;
 }
 
+void setCallResultRouter(CallResultRouter router)
+{
+    callResultRouter = router;
+}
+
 void parseOcppJFrame(const char *text)
 {
     if (!text)
@@ -117,7 +123,11 @@ void parseOcppJFrame(const char *text)
             callErrorResponse(parts.uniqueId, "FormationViolation", "Malformed request");
         }
     } else if (parts.messageType == '3') {
-        processCallResultUid(parts.uniqueId, parts.payload.c_str());
+        CallResultRouter router = callResultRouter;
+        if (router)
+            router(parts.uniqueId, parts.payload.c_str());
+        else
+            logStandard(LOG_COLOUR_WARNING, LOG_WARNING, "CALLRESULT for %s without a router\n", parts.uniqueId);
     } else {
         logStandard(LOG_COLOUR_WARNING, LOG_WARNING, "CALLERROR for %s: %s\n", parts.uniqueId,
                     redactSecrets(text).c_str());

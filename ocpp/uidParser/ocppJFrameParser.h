@@ -1,14 +1,16 @@
 // One parser for every OCPP-J text that reaches the charge point: it checks
 // the frame's shape, hands a CALL to the request dispatcher and a CALLRESULT
-// to the answer router, and answers a malformed or unknown CALL with a CALLERROR.
+// to the answer router, both registered at start-up so that the parser knows
+// no action, and answers a malformed or unknown CALL with a CALLERROR.
 #pragma once
 
 #include <cstddef>
 #include <string>
 
+#include "link/webSocketSession.h"
 #include "requestIdSlots.h"
 
-enum { OCPPJ_TEXT_MAX = 2048576 };
+enum { OCPPJ_TEXT_MAX = RECEIVED_TEXT_MAX };
 
 // The parts of one received text; each parse keeps its own copy.
 struct OcppJFrameParts {
@@ -42,8 +44,10 @@ using CentralSystemCallDispatcher = int (*)(const char *action, const char *payl
 // answered NotImplemented.
 void setCentralSystemCallDispatcher(CentralSystemCallDispatcher dispatcher);
 
+// The router of CALLRESULTs (unique id, answer object); without one an
+// answer is only logged.
+using CallResultRouter = void (*)(const char *uniqueId, const char *payload);
+void setCallResultRouter(CallResultRouter router);
+
 // Parses one complete OCPP-J text and hands it on.
 void parseOcppJFrame(const char *text);
-
-// Routes one CALLRESULT to the answer parser of the request it answers.
-void processCallResultUid(const char *uniqueId, const char *payload);

@@ -27,6 +27,7 @@ enum RequestIdSlot {
 // is forgotten when the slot is full.
 void rememberRequestId(RequestIdSlot slot, const char *uniqueId);
 
+// Used by the offline replay, which resends a stored frame under its id.
 // Copies the newest id of the slot into dest (empty when none); returns dest.
 char *copyLatestRequestId(RequestIdSlot slot, char *dest, size_t destSize);
 

@@ -92,7 +92,7 @@ TEST(MessageDispatch, EachMessageRefreshesItsRegisters)
              {"measurand":"Current.Import","phase":"N","value":"99"},
              {"measurand":"Current.Import","value":"98"}]},
              {"sampledValue":[{"measurand":"Current.Import","phase":"L3","value":"17"}]}]})"},
-         {{ACTIVE_ENERGY + 1, 20000}, {CURRENT_L1 + 2, 15}, {CURRENT_L1 + 4, 17}, {VOLTAGE_L1 + 4, 240},
+         {{ACTIVE_ENERGY, 200000 >> 16}, {ACTIVE_ENERGY + 1, 200000 & 0xffff}, {CURRENT_L1 + 2, 15}, {CURRENT_L1 + 4, 17}, {VOLTAGE_L1 + 4, 240},
           {ACTIVE_POWER_L1 + 1, 3450}, {TOTAL_ACTIVE_POWER + 1, 8050}}},
         {"pilot state", {R"({"type":"pilotState","data":{"value":3}})"}, {{CABLE_STATE, 3}}},
         {"pilot state outside the rules", {R"({"type":"pilotState","data":{"value":6}})"}, {}},
@@ -157,18 +157,32 @@ TEST(MessageDispatch, SessionStopClearsWhatTheSessionShowed)
     EXPECT_EQ(test.modbus().inputRegister(SESSION_DURATION + 1), 90);
 }
 
-TEST(MessageDispatch, SessionProgressCountsEveryPhaseEnergy)
+TEST(MessageDispatch, SessionProgressCountsTheMeterTotalOnce)
 {
-    FixtureDatabases databases;
+    FixtureDatabases databases;  // phases 123456789, 1000 and 2000 Wh
     TestStation test(databases);
-    test.receive(R"({"type":"ChargeSessionStatus","startTime":1734253507,"finishTime":0,"initialEnergy":123000000,
+    auto sessionEnergy = [&] {
+        return (test.modbus().inputRegister(SESSION_ENERGY) << 16) | test.modbus().inputRegister(SESSION_ENERGY + 1);
+    };
+    test.receive(R"({"type":"ChargeSessionStatus","startTime":1734253507,"finishTime":0,"initialEnergy":123459000,
                     "lastEnergy":0,"status":"Paused"})");
     test.station->updateSessionProgress(1734253507 + 70000);
-    // 123456789 + 1000 + 2000 from the database, less the initial energy.
-    EXPECT_EQ(test.modbus().inputRegister(SESSION_ENERGY), 459789 >> 16);
-    EXPECT_EQ(test.modbus().inputRegister(SESSION_ENERGY + 1), 459789 & 0xffff);
+    // Before any MeterValues: the database's three phases, less the initial energy.
+    EXPECT_EQ(sessionEnergy(), 789);
     EXPECT_EQ(test.modbus().inputRegister(SESSION_DURATION), 1);
     EXPECT_EQ(test.modbus().inputRegister(SESSION_DURATION + 1), 70000 - 65536);
+
+    // Once the meter's total arrives it alone counts; phases 2 and 3 are not added again.
+    test.receive(R"({"type":"MeterValues","meterValue":[{"sampledValue":[
+                    {"measurand":"Energy.Active.Import.Register","value":"123459500"}]}]})");
+    test.station->updateSessionProgress(1734253507 + 70001);
+    EXPECT_EQ(sessionEnergy(), 500);
+    EXPECT_EQ(test.modbus().inputRegister(ACTIVE_ENERGY + 1), 123460 - 65536) << "the total in kWh";
+    // A later MeterValues without the total keeps it.
+    test.receive(R"({"type":"MeterValues","meterValue":[{"sampledValue":[
+                    {"measurand":"Current.Import","phase":"L1","value":"16"}]}]})");
+    test.station->updateSessionProgress(1734253507 + 70002);
+    EXPECT_EQ(sessionEnergy(), 500);
 }
 
 TEST(MessageDispatch, OcppUpdateReadsTheChargePointIdAgain)

@@ -72,7 +72,8 @@ TEST_F(ModbusControllerTest, MaximumCurrentAlsoGivesThePower)
 TEST_F(ModbusControllerTest, MeterValuesScaledAndSummed)
 {
     modbus.setMeterValues(123456789, {10, 11, 12}, {70000, 2310, -10}, {230500, 231000, 229400});
-    EXPECT_EQ(inputs(ACTIVE_ENERGY, 2), (std::vector<uint16_t>{0, 12346}));
+    // kWh: 123456792 Wh after the float conversion.
+    EXPECT_EQ(inputs(ACTIVE_ENERGY, 2), (std::vector<uint16_t>{1, 123457 - 65536}));
     EXPECT_EQ(inputs(CURRENT_L1, 6), (std::vector<uint16_t>{10, 0, 11, 0, 12, 0}));
     EXPECT_EQ(inputs(VOLTAGE_L1, 6), (std::vector<uint16_t>{231, 0, 231, 0, 229, 0}));
     EXPECT_EQ(inputs(ACTIVE_POWER_L1, 2), (std::vector<uint16_t>{1, 70000 - 65536}));

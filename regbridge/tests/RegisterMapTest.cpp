@@ -14,7 +14,9 @@ TEST(RegisterMap, ScaledValuesRoundHalfAwayFromZeroThroughSinglePrecision)
     const Case cases[] = {
         {230500, VOLTAGE_DIVISOR, 231},
         {230499, VOLTAGE_DIVISOR, 230},
-        {123456789, ENERGY_DIVISOR, 12346},  // 123456792 after the float conversion
+        {123456789, ENERGY_DIVISOR, 123457},  // 123456792 after the float conversion
+        {1499, ENERGY_DIVISOR, 1},
+        {1500, ENERGY_DIVISOR, 2},
         {-5000, VOLTAGE_DIVISOR, 0},
         {0, ENERGY_DIVISOR, 0},
     };

@@ -41,8 +41,11 @@ TEST(StationStart, EveryRegisterFilledFromTheDatabases)
         {CURRENT_L1, 10}, {CURRENT_L1 + 2, 11}, {CURRENT_L1 + 4, 12},
         {VOLTAGE_L1, 231}, {VOLTAGE_L1 + 2, 231}, {VOLTAGE_L1 + 4, 229},
         {TOTAL_ACTIVE_POWER + 1, 6900}, {ACTIVE_POWER_L1 + 1, 2300}, {ACTIVE_POWER_L1 + 5, 2310},
-        {ACTIVE_POWER_L1 + 9, 2290}, {ACTIVE_ENERGY + 1, 12346},
-        {OFFERED_CURRENT, 0},  // no session: cleared with the stopped session values {MINIMUM_CURRENT, 6}, {MAXIMUM_CURRENT, 16}, {PROXIMITY_PILOT_CURRENT, 20},
+        {ACTIVE_POWER_L1 + 9, 2290},
+        // The meter total before any MeterValues: the three phases, 123459789 Wh, in kWh.
+        {ACTIVE_ENERGY, 1}, {ACTIVE_ENERGY + 1, 123460 - 65536},
+        {OFFERED_CURRENT, 0},  // no session: cleared with the stopped session values
+        {MINIMUM_CURRENT, 6}, {MAXIMUM_CURRENT, 16}, {PROXIMITY_PILOT_CURRENT, 20},
         {SESSION_ENERGY + 1, 0}, {SESSION_START + 1, 0}, {SESSION_END + 1, 0},
     };
     for (const Expected &e : expected)

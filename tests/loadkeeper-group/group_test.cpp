@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <thread>
 #include <tuple>
@@ -63,6 +64,22 @@ std::optional<standins::Frame> nextAllowance(GroupStation &station, size_t from,
 int currentOf(const standins::Frame &frame)
 {
     return nlohmann::json::parse(frame.body)["dlmAvailableCurrent"].value("current", -1);
+}
+
+int latestAllowance(const GroupStation &station)
+{
+    const auto values = station.availableCurrents();
+    return values.empty() ? 0 : values.back().second;
+}
+
+bool eventually(const std::function<bool()> &condition, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(100ms);
+    }
+    return true;
 }
 
 TEST(StationGroup, SimulationModeLinksOverLoopbackWithoutDiscovery)
@@ -149,6 +166,10 @@ TEST(StationGroup, GroupFormsSharesTheSupplyDropsALostSlaveAndSurvivesItsMaster)
         30s, reportsFrom);
     EXPECT_TRUE(disconnected) << "no report of station 1003 as disconnected";
     EXPECT_TRUE(a.waitForLog("slave disconnect found 1003", 40s, masterLines));
+    // Its vehicle leaves the queue: the two left share what it had.
+    EXPECT_TRUE(a.waitForLog("station 1003 lost, its vehicle leaves the queue", 5s, masterLines));
+    EXPECT_TRUE(eventually([&] { return latestAllowance(a) + latestAllowance(b) > (kLimit - 6) * 1000; }, 10s))
+        << "a=" << latestAllowance(a) << " b=" << latestAllowance(b);
     std::this_thread::sleep_for(1500ms);
     expectTotalsWithinLimit({&a, &b}, {linkedSince[0], linkedSince[1]});
 

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
+#include <memory>
 #include <netinet/in.h>
 #include <sys/msg.h>
 #include <sys/socket.h>
@@ -65,6 +66,56 @@ void postRaw(int key, unsigned char id, size_t size)
     message.mtext[20] = id;
     ASSERT_EQ(msgsnd(queue, &message, size, IPC_NOWAIT), 0);
 }
+
+// A crash-report endpoint on port 8080 of a loopback address: takes one
+// connection, keeps what came and answers with a text that holds control bytes.
+class CrashEndpoint {
+public:
+    explicit CrashEndpoint(const char *address)
+    {
+        listener_ = socket(AF_INET, SOCK_STREAM, 0);
+        const int yes = 1;
+        setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+        sockaddr_in where{};
+        where.sin_family = AF_INET;
+        where.sin_port = htons(8080);
+        inet_pton(AF_INET, address, &where.sin_addr);
+        listening_ = bind(listener_, reinterpret_cast<sockaddr *>(&where), sizeof(where)) == 0 &&
+                     listen(listener_, 1) == 0;
+        if (listening_)
+            thread_ = std::thread([this] {
+                const int peer = accept(listener_, nullptr, nullptr);
+                char buffer[64] = {};
+                const ssize_t count = recv(peer, buffer, sizeof(buffer), 0);
+                if (count > 0)
+                    hello_.assign(buffer, static_cast<size_t>(count));
+                const char answer[] = "thanks\x1b[2J";
+                send(peer, answer, sizeof(answer) - 1, 0);
+                close(peer);
+            });
+    }
+    ~CrashEndpoint()
+    {
+        shutdown(listener_, SHUT_RDWR);
+        if (thread_.joinable())
+            thread_.join();
+        close(listener_);
+    }
+    bool listening() const { return listening_; }
+    // What came, once the connection is over.
+    std::string hello()
+    {
+        if (thread_.joinable())
+            thread_.join();
+        return hello_;
+    }
+
+private:
+    int listener_ = -1;
+    bool listening_ = false;
+    std::string hello_;
+    std::thread thread_;
+};
 
 class LoadKeeperProgram : public ::testing::Test {
 protected:
@@ -155,64 +206,49 @@ TEST_F(LoadKeeperProgram, SigtermPostsTheAlarmAndExitsWithOne)
     EXPECT_EQ(errLogFiles().size(), before);
 }
 
-TEST_F(LoadKeeperProgram, SegfaultWritesTheTraceAndReportsTheCrash)
+// Each fatal signal: its EMERG line on the console and in the day file, one
+// trace file, one crash report to the endpoint, exit status 1.
+TEST_F(LoadKeeperProgram, FatalSignalsLogTraceAndReportTheCrash)
 {
-    // The crash-report endpoint, on the sandbox's own loopback.
-    const int listener = socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(listener, 0);
-    const int yes = 1;
-    setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(8080);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof(address)), 0);
-    ASSERT_EQ(listen(listener, 1), 0);
-    std::string hello;
-    std::thread endpoint([&] {
-        const int peer = accept(listener, nullptr, nullptr);
-        char buffer[64] = {};
-        const ssize_t count = recv(peer, buffer, sizeof(buffer), 0);
-        if (count > 0)
-            hello.assign(buffer, static_cast<size_t>(count));
-        const char answer[] = "thanks\x1b[2J";
-        send(peer, answer, sizeof(answer) - 1, 0);
-        close(peer);
-    });
-
-    start();
-    ASSERT_TRUE(waitForLog("maintenance timer: 1")) << program.output();
-    const size_t before = errLogFiles().size();
-    kill(program.pid(), SIGSEGV);
-    const std::optional<int> status = program.waitForExit(10s);
-    endpoint.join();
-    close(listener);
-    ASSERT_TRUE(status);
-    ASSERT_TRUE(WIFEXITED(*status)) << *status;
-    EXPECT_EQ(WEXITSTATUS(*status), 1);
-    EXPECT_EQ(hello, "Hello from client");
-    const std::vector<std::string> traces = errLogFiles();
-    ASSERT_EQ(traces.size(), before + 1);
-    EXPECT_FALSE(harness::readLines(traces.back()).empty());
-    const std::string output = program.output();
-    EXPECT_NE(output.find("sw error stop"), std::string::npos) << output;
-    EXPECT_NE(output.find("thanks.[2J"), std::string::npos) << output;
-}
-
-TEST_F(LoadKeeperProgram, AbortWithoutACrashEndpointStillExitsWithOne)
-{
-    start();
-    ASSERT_TRUE(waitForLog("maintenance timer: 1")) << program.output();
-    const size_t before = errLogFiles().size();
-    kill(program.pid(), SIGABRT);
-    const std::optional<int> status = program.waitForExit(10s);
-    ASSERT_TRUE(status);
-    ASSERT_TRUE(WIFEXITED(*status)) << *status;
-    EXPECT_EQ(WEXITSTATUS(*status), 1);
-    EXPECT_EQ(errLogFiles().size(), before + 1);
-    const std::string output = program.output();
-    EXPECT_NE(output.find("abort stop"), std::string::npos) << output;
-    EXPECT_NE(output.find("Connection Failed"), std::string::npos) << output;
+    const struct {
+        int signal;
+        std::vector<std::string> args;
+        const char *endpoint;  // nullptr: nobody listens
+        const char *line;
+    } cases[] = {{SIGSEGV, {}, "127.0.0.1", "sw error stop"},
+                 {SIGABRT, {}, nullptr, "abort stop"},
+                 {SIGSEGV, {"--crash-report-address", "127.0.0.2"}, "127.0.0.2", "sw error stop"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        std::unique_ptr<CrashEndpoint> endpoint;
+        if (c.endpoint) {
+            endpoint = std::make_unique<CrashEndpoint>(c.endpoint);
+            ASSERT_TRUE(endpoint->listening());
+        }
+        logStart = harness::lineCount(dayLog());
+        start(c.args);
+        ASSERT_TRUE(waitForLog("maintenance timer: 1")) << program.output();
+        const size_t before = errLogFiles().size();
+        kill(program.pid(), c.signal);
+        const std::optional<int> status = program.waitForExit(10s);
+        ASSERT_TRUE(status);
+        ASSERT_TRUE(WIFEXITED(*status)) << *status;
+        EXPECT_EQ(WEXITSTATUS(*status), 1);
+        const std::string stamp = "^\\d\\d\\.\\d\\d\\.\\d{4}-\\d\\d:\\d\\d:\\d\\d ";
+        EXPECT_TRUE(waitForLog(stamp + "\\[EMERG\\] " + c.line + "$", 0ms))
+            << "the day file has no EMERG line";
+        const std::vector<std::string> traces = errLogFiles();
+        ASSERT_EQ(traces.size(), before + 1);
+        EXPECT_FALSE(harness::readLines(traces.back()).empty());
+        const std::string output = program.output();
+        EXPECT_NE(output.find(std::string("[\033[41mEMERG\033[0m] ") + c.line), std::string::npos) << output;
+        if (endpoint) {
+            EXPECT_EQ(endpoint->hello(), "Hello from client");
+            EXPECT_NE(output.find("thanks.[2J"), std::string::npos) << output;
+        } else {
+            EXPECT_NE(output.find("Connection Failed"), std::string::npos) << output;
+        }
+    }
 }
 
 TEST_F(LoadKeeperProgram, LeftoverMessagesAreDrainedAndUnknownIdsDropped)
@@ -240,7 +276,8 @@ TEST_F(LoadKeeperProgram, CommandLine)
     } errors[] = {{{"slave"}, "Parameter Error:"},
                   {{"slave", "1.2.3.4", "x"}, "Parameter Error:"},
                   {{"master", "192.0.2.7"}, "Second parameter must be slave :"},
-                  {{"slave", "192.0.2"}, "simulation ip addr is no IPv4 address : 192.0.2"}};
+                  {{"slave", "192.0.2"}, "simulation ip addr is no IPv4 address : 192.0.2"},
+                  {{"--crash-report-address", "here"}, "--crash-report-address needs an IPv4 address : here"}};
     for (const auto &error : errors) {
         logStart = harness::lineCount(dayLog());
         start(error.args);

@@ -29,6 +29,26 @@ std::vector<uint16_t> steadyInputs(ModbusClient &client)
     return all;
 }
 
+// Frames reach the gateway in order: once the marker shows in register 1102,
+// every frame sent before it has been handled.
+void waitUntilHandled(GatewayStation &station, ModbusClient &client, uint16_t marker)
+{
+    station.agent.sendTo("REGBRIDGE", setting("minCurrent", marker));
+    ASSERT_EQ(waitForInputs(client, 1102, {marker}), std::vector<uint16_t>{marker});
+}
+
+// The registers whose values differ, as "address: before -> after" lines.
+std::string differences(const std::vector<uint16_t> &before, const std::vector<uint16_t> &after)
+{
+    std::string text;
+    for (size_t address = 0; address < std::min(before.size(), after.size()); ++address) {
+        if (before[address] != after[address])
+            text += "register " + std::to_string(address) + ": " + std::to_string(before[address]) + " -> " +
+                    std::to_string(after[address]) + "\n";
+    }
+    return text;
+}
+
 int rawClient()
 {
     int descriptor = socket(AF_INET, SOCK_STREAM, 0);
@@ -69,12 +89,12 @@ std::vector<uint8_t> exchange(const std::vector<uint8_t> &bytes, bool closeAfter
 TEST(BadInput, MalformedBusMessagesChangeNothing)
 {
     GatewayStation station({kQuietWatchdog});
-    std::vector<uint16_t> before;
-    {
-        ModbusClient client;
-        before = steadyInputs(client);
-        ASSERT_EQ(before.size(), 1514u);
-    }
+    ModbusClient client;
+    // The agent's answer to the status request may still be on its way in:
+    // the registers before are those after it.
+    waitUntilHandled(station, client, 8);
+    std::vector<uint16_t> before = steadyInputs(client);
+    ASSERT_EQ(before.size(), 1514u);
     const char *const frames[] = {
         "", "not json", "{\"type\":", "\xff\xfe\xfd", "[]", "null", R"({"type":5})", R"({"data":{"value":1}})",
         R"({"type":"NoSuchMessage","data":{"value":1}})",
@@ -95,14 +115,11 @@ TEST(BadInput, MalformedBusMessagesChangeNothing)
     };
     for (const char *frame : frames)
         station.agent.sendTo("REGBRIDGE", frame);
-    // Frames are handled in order: once this one shows, the others were handled.
-    station.agent.sendTo("REGBRIDGE", setting("minCurrent", 9));
-    ModbusClient client;
-    ASSERT_EQ(waitForInputs(client, 1102, {9}), std::vector<uint16_t>{9});
+    waitUntilHandled(station, client, 9);
     auto after = steadyInputs(client);
     ASSERT_EQ(after.size(), 1514u);
     after[1102] = before[1102];
-    EXPECT_EQ(after, before);
+    EXPECT_EQ(after, before) << differences(before, after);
     EXPECT_EQ(client.holdings(2000, 3), (std::vector<uint16_t>{16, 0, 600}));
     EXPECT_EQ(client.holdings(5004, 1), std::vector<uint16_t>{32});
     EXPECT_TRUE(station.program.running());
@@ -135,8 +152,20 @@ TEST(BadInput, MalformedModbusFramesAndTheNextClientIsServed)
     auto wrongLength = exchange({0, 5, 0, 0, 0, 42, 0xff, 0x06, 0x07, 0xd1, 0x00, 0x05});
     EXPECT_EQ(wrongLength.size(), 12u);
 
+    // Writes refused with exception 03 forward nothing: a write-multiple to
+    // 2000 whose byte count (5) is not twice its quantity (3), and function 23
+    // writing 5004 with a quantity of 0xffff.
+    auto byteCount = exchange({0, 6, 0, 0, 0, 12, 0xff, 0x10, 0x07, 0xd0, 0x00, 0x03, 0x05, 0, 8, 0, 0, 0});
+    ASSERT_EQ(byteCount.size(), 9u);
+    EXPECT_EQ(byteCount[7], 0x90);
+    EXPECT_EQ(byteCount[8], 0x03);
+    auto quantity = exchange({0, 7, 0, 0, 0, 13, 0xff, 0x17, 0, 0, 0, 1, 0x13, 0x8c, 0xff, 0xff, 2, 0, 16});
+    ASSERT_EQ(quantity.size(), 9u);
+    EXPECT_EQ(quantity[7], 0x97);
+    EXPECT_EQ(quantity[8], 0x03);
+
     ModbusClient next;
     EXPECT_EQ(next.holdings(2000, 2), (std::vector<uint16_t>{16, 5}));
-    EXPECT_TRUE(station.settingsSentAfter(from, 0, 0ms).empty()) << "the cut-off write was forwarded";
+    EXPECT_TRUE(station.settingsSentAfter(from, 0, 0ms).empty()) << "a refused or cut-off write was forwarded";
     EXPECT_TRUE(station.program.running());
 }

@@ -112,7 +112,8 @@ GatewayStation::GatewayStation(const Options &options)
         program.start({binary});
     if (!waitForLog("listening to modbus socket: 127\\.0\\.0\\.1:502", 10s))
         throw std::runtime_error("regbridge did not start listening: " + program.output());
-    // Started once the agent's answer to the status request is in the registers.
+    // Started once the agent has answered the status request; the gateway may
+    // still be handling that answer (wait for its registers before relying on them).
     if (!agent.waitFor(standins::sentTo("REGBRIDGE", "StatusNotification"), 5s))
         throw std::runtime_error("regbridge did not ask for the station status");
 }

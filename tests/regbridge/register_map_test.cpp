@@ -49,7 +49,7 @@ TEST(RegisterMap, StartValuesFromTheDatabasesAndTheStationStatus)
         {"currents", 1008, {0, 0, 0, 0, 0, 0}},
         {"voltages in V", 1014, {230, 0, 230, 0, 230, 0}},
         {"total power", 1020, pair(0)},
-        {"energy in 10 kWh", 1036, pair(15)},
+        {"meter total in kWh", 1036, pair(152)},
         {"offered current cleared by the stopped session", 1100, {0}},
         {"minimum, maximum and proximity-pilot currents", 1102, {6, 0, 32, 0, 32}},
         {"session values", 1502, std::vector<uint16_t>(12, 0)},
@@ -127,7 +127,7 @@ TEST(RegisterMap, StatusCableAndMeasurementsFollowTheAgent)
         {"power L1", 1024, pair(2990)},
         {"power L2", 1028, pair(2990)},
         {"power L3", 1032, pair(2990)},
-        {"energy through single precision", 1036, pair(static_cast<uint32_t>(static_cast<float>(energy) / 10000.0 + 0.5))},
+        {"energy through single precision", 1036, pair(static_cast<uint32_t>(static_cast<float>(energy) / 1000.0 + 0.5))},
     });
 }
 
@@ -165,4 +165,33 @@ TEST(RegisterMap, ChargeSessionFromStartToStop)
     auto kept = client.inputs(1508, 2);
     std::this_thread::sleep_for(1500ms);
     EXPECT_EQ(client.inputs(1508, 2), kept) << "the duration stays once the session stopped";
+}
+
+TEST(RegisterMap, SessionEnergyCountsTheMeterTotalOnce)
+{
+    // The database's phases add up to the agent's meter total of 152034 Wh.
+    GatewayStation station({{chargePoint("failsafeTimeout", "600"), chargePoint("activeEnergyP1", "50000"),
+                             chargePoint("activeEnergyP2", "50000"), chargePoint("activeEnergyP3", "52034")}});
+    ModbusClient client;
+    expectInputs(client, {{"meter total from the database's phases, kWh", 1036, pair(152)}});
+
+    const long start = std::time(nullptr);
+    station.agent.sendTo("REGBRIDGE", R"({"type":"ChargeSessionStatus","status":"Started","startTime":)" +
+                                          std::to_string(start) +
+                                          R"(,"finishTime":0,"initialEnergy":152000,"lastEnergy":152000})");
+    // Every second before any MeterValues: the phases' sum less the initial energy.
+    auto duration = waitForInputs(client, 1508, pair(2), 5s);
+    EXPECT_EQ(duration, pair(2));
+    expectInputs(client, {{"session energy before MeterValues", 1502, pair(34)}});
+
+    station.agent.updateState([](standins::AgentState &state) { state.energyWh = 152500; });
+    station.agent.sendMeterValues();
+    expectInputs(client, {{"meter total, kWh", 1036, pair(153)}});
+    expectInputs(client, {{"session energy once the total arrived", 1502, pair(500)}});
+    // And it stays so on the progress thread's next second.
+    auto seconds = client.inputs(1508, 2);
+    ASSERT_EQ(seconds.size(), 2u);
+    uint32_t next = ((seconds[0] << 16) | seconds[1]) + 1;
+    EXPECT_EQ(waitForInputs(client, 1508, pair(next), 3s), pair(next));
+    EXPECT_EQ(client.inputs(1502, 2), pair(500));
 }

@@ -1,5 +1,6 @@
 // Settings an energy manager writes go to the agent; the gateway takes them
 // up only from the agent's echo.
+#include <cerrno>
 #include <gtest/gtest.h>
 
 #include "gateway_station.h"
@@ -77,4 +78,66 @@ TEST_F(Settings, TheAgentsEchoIsWhatTheGatewayApplies)
     EXPECT_EQ(waitForHoldings(client, 5004, {13}), std::vector<uint16_t>{13});
     station.agent.sendTo("REGBRIDGE", setting("failsafeCurrent", 7));
     EXPECT_EQ(waitForHoldings(client, 2000, {7}), std::vector<uint16_t>{7});
+}
+
+namespace {
+
+// One write as an energy manager sends it: function 6, 16 or 23 from the address.
+bool writeWith(ModbusClient &client, int function, int address, const std::vector<uint16_t> &values)
+{
+    if (function == 6)
+        return client.write(address, values.at(0));
+    if (function == 16)
+        return client.write(address, values);
+    uint16_t read[1];
+    int count = static_cast<int>(values.size());
+    return modbus_write_and_read_registers(client.context(), address, count, values.data(), 0, 1, read) == 1;
+}
+
+}  // namespace
+
+TEST_F(Settings, SettingsOutOfBoundsGetIllegalDataValueAndNothingIsForwarded)
+{
+    // The fixture station's maximum current is 32 A. A short timeout taken up
+    // from the echo would let the watchdog step in: the agent keeps it.
+    station.agent.setAnswer("failsafeTimeout", {false, 0ms});
+    struct Case {
+        int function;
+        int address;
+        std::vector<uint16_t> values;
+        std::vector<std::string> forwarded;  // empty: refused with exception 03
+    };
+    const std::vector<uint16_t> tenAround5004 = {0, 0, 0, 0, 33, 0, 0, 0, 0, 0};
+    const Case cases[] = {
+        {6, 2000, {0}, {setting("failsafeCurrent", 0)}},
+        {6, 2000, {6}, {setting("failsafeCurrent", 6)}},
+        {6, 2000, {5}, {}},
+        {6, 2000, {33}, {}},
+        {6, 5004, {32}, {setting("regbridgeCurrent", 32)}},
+        {6, 5004, {65535}, {}},
+        {6, 2002, {1}, {setting("failsafeTimeout", 1)}},
+        {6, 2002, {0}, {}},
+        {16, 2000, {6, 0, 1}, {setting("failsafeCurrent", 6), setting("failsafeTimeout", 1)}},
+        {16, 2000, {8, 0, 0}, {}},
+        {16, 1999, {0, 65535}, {}},
+        {16, 5000, tenAround5004, {}},
+        {23, 5004, {16}, {setting("regbridgeCurrent", 16)}},
+        {23, 5004, {65535}, {}},
+        {23, 2001, {0, 0}, {}},
+        {23, 2000, {40, 0, 30}, {}},
+    };
+    for (const Case &c : cases) {
+        std::string what = "function " + std::to_string(c.function) + " at " + std::to_string(c.address) +
+                           " with " + std::to_string(c.values.size()) + " values from " + std::to_string(c.values[0]);
+        std::vector<uint16_t> before = client.holdings(1999, 4);
+        size_t from = station.agent.frameCount();
+        bool refused = c.forwarded.empty();
+        errno = 0;
+        EXPECT_EQ(writeWith(client, c.function, c.address, c.values), !refused) << what;
+        if (refused) {
+            EXPECT_EQ(errno, EMBXILVAL) << what;
+            EXPECT_EQ(client.holdings(1999, 4), before) << what << ": nothing written";
+        }
+        EXPECT_EQ(sentAfter(from, c.forwarded.size()), c.forwarded) << what;
+    }
 }

@@ -135,6 +135,10 @@ TEST(Display, CardSession)
         << joined(shown);
     EXPECT_EQ(std::count(shown.begin(), shown.end(), "RFIDErrorScreen"), 0) << joined(shown);
     EXPECT_TRUE(station.waitForLog("RECEIVED: .*AuthorizationStatus", mark, 0ms));
+    // The card's id stays out of the day log.
+    EXPECT_TRUE(station.waitForLog(R"(RECEIVED: \{"idTag":"\*\*\*","type":"Authorize"\}$)", mark, 0ms));
+    for (const std::string &line : harness::readLines(station.logFile()))
+        EXPECT_EQ(line.find("04A1B2C3"), std::string::npos) << line;
 }
 
 TEST(Display, RefusedCard)
@@ -188,13 +192,16 @@ TEST(Display, ThemeLanguageAndLogo)
     const QImage english = station.screenshot("theme-orange-en");
     EXPECT_NE(english.copy(0, 100, 480, 60), german.copy(0, 100, 480, 60)) << "the title changed language";
 
-    // Unknown names load nothing from outside the built-in set.
+    // Unknown names load nothing from outside the built-in set: the default
+    // theme is shown instead, with a warning.
     step = station.logMark();
     station.webconfig->update({{Db::Webconfig, "generalSettings", "uiTheme", "../orange"},
                                {Db::Webconfig, "generalSettings", "displayLanguage", "../de"}},
                               "generalUpdate");
-    ASSERT_TRUE(station.waitForLog("Loaded theme: \\.\\./orange$", step));
-    EXPECT_TRUE(station.waitForLog("Unknown theme", step, 0ms));
+    ASSERT_TRUE(station.waitForLog("Unknown theme: \\.\\./orange$", step));
+    ASSERT_TRUE(station.waitForLog("Loaded theme: darkblue$", step));
+    ASSERT_TRUE(station.waitForScreen("ConnectCableScreen", step));
+    EXPECT_LT(pixel(station.screenshot("theme-unknown"), 240, 260).lightness(), 110) << "the darkblue background";
 
     // A customer logo replaces the factory one, and removing it brings the factory one back.
     writeLogo(customerLogo, Qt::red);

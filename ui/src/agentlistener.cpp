@@ -9,6 +9,7 @@
 #include <zmq.h>
 
 #include "logging.h"
+#include "logredaction.h"
 #include "station.h"
 
 namespace {
@@ -21,14 +22,13 @@ constexpr long receiveWaitMs = 200;
 } // namespace
 
 AgentListener::AgentListener(Station &station)
-    : station(station), context(zmq_ctx_new()), socket(zmq_socket(context, ZMQ_DEALER))
+    : station(station), socket(zmq_socket(busContext(), ZMQ_DEALER))
 {
 }
 
 AgentListener::~AgentListener()
 {
     zmq_close(socket);
-    zmq_ctx_term(context);
 }
 
 void AgentListener::run()
@@ -59,7 +59,8 @@ void AgentListener::handleFrame(const BusFrame &received)
     if (received.dropIfCut())
         return;
     if (!received.document.isObject()) {
-        logStandard(LOG_COLOUR_WARNING, LOG_WARNING, "Dropped message that is no JSON object: %.200s\n", received.text);
+        logStandard(LOG_COLOUR_WARNING, LOG_WARNING, "Dropped message that is no JSON object: %.200s\n",
+                    withIdTagsHidden(received.text).c_str());
         return;
     }
     const QJsonObject &message = received.message;
@@ -95,7 +96,7 @@ void AgentListener::handleFrame(const BusFrame &received)
         if (received.type != QLatin1String(name))
             continue;
         if (received.type != QLatin1String("MeterValues"))
-            logStandard(LOG_COLOUR_INFO, LOG_INFO, "RECEIVED: %s\n", received.text);
+            logStandard(LOG_COLOUR_INFO, LOG_INFO, "RECEIVED: %s\n", withIdTagsHidden(received.text).c_str());
         handle();
         return;
     }

@@ -25,6 +25,8 @@ class MainWindow : public QMainWindow
     Q_OBJECT
 public:
     explicit MainWindow(Station &station);
+    // Shows this screen now, whatever the station state.
+    void showScreen(Screen screen);
 
 public slots:
     void checkScreen();
@@ -78,7 +80,6 @@ private:
     void showUserCardConfirmation(const QString &text);
     void routeCardAddTimer();
 
-    void showScreen(Screen screen);
     void initWidgets();
     void connectSignals();
     void hideAll();

@@ -12,6 +12,7 @@
 
 namespace {
 
+const char defaultTheme[] = "darkblue";
 const char lightTextStyle[] = "color:#eeeeec;qproperty-alignment: AlignCenter;";
 const char darkTextStyle[] = "color:#595a5b;qproperty-alignment: AlignCenter;";
 constexpr int boldWeight = 75;
@@ -20,21 +21,22 @@ constexpr int boldWeight = 75;
 
 void MainWindow::setTheme()
 {
-    theme = "darkblue";
+    theme = defaultTheme;
     readSetting(station.files.webconfigDb, station.files.factoryDb, "SELECT uiTheme FROM generalSettings WHERE id = 1",
                 [this](const QString *value) { applyTheme(value); });
 }
 
 void MainWindow::applyTheme(const QString *themeName)
 {
-    theme = themeName ? *themeName : QString("darkblue");
-    const bool known = isKnownTheme(theme);
-    if (!known)
+    theme = themeName ? *themeName : QString(defaultTheme);
+    // Only the built-in theme names may form a resource path; any other name
+    // gets the default theme, so the driver still sees a readable screen.
+    if (!isKnownTheme(theme)) {
         logStandard(LOG_COLOUR_WARNING, LOG_WARNING, "Unknown theme: %.64s\n", qUtf8Printable(theme));
-    for (const auto &image : themeImages) {
-        // Only the built-in theme names may form a resource path.
-        image.second->setPixmap(known ? QPixmap(":/src/" + theme + "/" + image.first) : QPixmap());
+        theme = defaultTheme;
     }
+    for (const auto &image : themeImages)
+        image.second->setPixmap(QPixmap(":/src/" + theme + "/" + image.first));
     rectangleLabel->lower();
     backgroundLabel->lower();
     loadLogo();

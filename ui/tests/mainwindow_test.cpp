@@ -8,6 +8,7 @@
 #include "mainwindow.h"
 #include "station.h"
 #include "testdb.h"
+#include "windowfixture.h"
 
 namespace {
 
@@ -15,55 +16,6 @@ QJsonObject json(const char *text)
 {
     return QJsonDocument::fromJson(text).object();
 }
-
-// The window on the offscreen platform, its station files in a temporary folder
-// and its bus endpoints leading nowhere.
-class Window : public ::testing::Test
-{
-protected:
-    TestStation dir;
-    StationFiles files;
-    Station *station;
-    MainWindow *window;
-
-    void SetUp() override
-    {
-        files.agentDb = dir.path("agent.db");
-        files.webconfigDb = dir.path("webconfig.db");
-        files.factoryDb = dir.path("mfgstore.db");
-        files.factoryWebconfigDb = dir.path("factory-webconfig.db");
-        files.logo = dir.path("logo.png");
-        files.factoryLogo = dir.path("uiLogo.png");
-        files.wlanInterface = dir.path("wlan0");
-        files.routerEndpoint = "ipc://" + dir.path("routing.ipc");
-        files.webconfigEndpoint = "ipc://" + dir.path("webconfig.ipc");
-        station = new Station(files);
-        window = new MainWindow(*station);
-        window->show();
-    }
-    // The window and station stay: their listener threads run for the life of the process.
-
-    // Labels shown at this place and size.
-    int shownAt(const QRect &place) const
-    {
-        int count = 0;
-        for (QLabel *label : window->findChildren<QLabel *>())
-            count += label->isVisible() && label->geometry() == place;
-        return count;
-    }
-    int pageDots() const
-    {
-        int count = 0;
-        for (QLabel *label : window->findChildren<QLabel *>())
-            count += label->isVisible() && label->y() == 250 && label->width() == 14;
-        return count;
-    }
-    void showStation(const char *status)
-    {
-        station->parseChargeStationStatusNotification(json(status));
-        QTest::qWait(50);  // the queued screen choice
-    }
-};
 
 const QRect appPicture(205, 23, 65, 126);
 const QRect cablePicture(184, 23, 112, 119);
@@ -124,4 +76,40 @@ TEST_F(Window, EveryScreenHidesTheLastOne)
     showStation(R"({"status":"Onboarding"})");
     EXPECT_EQ(shownAt(QRect(195, 45, 100, 100)), 0);
     EXPECT_EQ(shownAt(QRect(0, 0, 482, 272)), 1) << "the onboarding background alone";
+}
+
+TEST_F(Window, UnknownThemeFallsBackToTheDefaultTheme)
+{
+    makeDatabase(files.webconfigDb, {"CREATE TABLE generalSettings (id INTEGER, uiTheme TEXT, displayLanguage TEXT)",
+                                     "INSERT INTO generalSettings VALUES (1, 'orange', 'en')"});
+    auto background = [&]() -> QImage {
+        for (QLabel *label : window->findChildren<QLabel *>()) {
+            if (label->isVisible() && label->geometry() == QRect(0, 0, 482, 272) && !label->pixmap(Qt::ReturnByValue).isNull())
+                return label->pixmap(Qt::ReturnByValue).toImage();
+        }
+        return QImage();
+    };
+    auto titleStyle = [&] {
+        for (QLabel *label : window->findChildren<QLabel *>()) {
+            if (label->isVisible() && label->text().contains("Initializing"))
+                return label->styleSheet();
+        }
+        return QString();
+    };
+    const QImage darkblue = QImage(":/src/darkblue/background.png").convertToFormat(QImage::Format_ARGB32);
+    window->setTheme();
+    window->checkScreen();
+    const QImage orange = background().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(orange.isNull());
+    EXPECT_NE(orange, darkblue);
+    const QString orangeText = titleStyle();
+
+    for (const char *unknown : {"purple", "../orange", ""}) {
+        makeDatabase(files.webconfigDb, {QString("UPDATE generalSettings SET uiTheme = '%1'").arg(unknown)});
+        window->setTheme();
+        window->checkScreen();
+        EXPECT_EQ(background().convertToFormat(QImage::Format_ARGB32), darkblue) << unknown;
+        EXPECT_TRUE(titleStyle().contains("#eeeeec")) << unknown << ": the default theme's light text";
+        EXPECT_NE(titleStyle(), orangeText) << unknown;
+    }
 }

@@ -197,7 +197,7 @@ desde su smartphone</translation>
     </message>
     <message>
         <source>Please contact customer support</source>
-        <translation>Póngase en contacto con atención al cliente</translation>
+        <translation>Contacte con atención al cliente</translation>
     </message>
     <message>
         <source>Updating firmware</source>

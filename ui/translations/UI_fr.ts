@@ -97,7 +97,7 @@ to stop charging</source>
     </message>
     <message>
         <source>Remaining time to finish reservation</source>
-        <translation>Temps restant avant la fin de la réservation</translation>
+        <translation>Temps restant de la réservation</translation>
     </message>
     <message>
         <source>Delay charge is active</source>

@@ -19,7 +19,7 @@
         <source>Tap your card
 or use
 Ampello app</source>
-        <translation>Érintse oda a kártyáját
+        <translation>Érintse a kártyáját
 vagy használja az
 Ampello alkalmazást</translation>
     </message>

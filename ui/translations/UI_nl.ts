@@ -19,7 +19,8 @@
         <source>Tap your card
 or use
 Ampello app</source>
-        <translation>Houd uw pas voor de lezer
+        <translation>Houd uw pas
+voor de lezer
 of gebruik de
 Ampello-app</translation>
     </message>

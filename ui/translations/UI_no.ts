@@ -19,7 +19,8 @@
         <source>Tap your card
 or use
 Ampello app</source>
-        <translation>Hold kortet ditt mot leseren
+        <translation>Hold kortet ditt
+mot leseren
 eller bruk
 Ampello-appen</translation>
     </message>

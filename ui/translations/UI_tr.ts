@@ -20,8 +20,8 @@
 or use
 Ampello app</source>
         <translation>Kartınızı okutun
-veya
-Ampello uygulamasını kullanın</translation>
+veya Ampello
+uygulamasını kullanın</translation>
     </message>
     <message>
         <source>Tap your card

@@ -81,7 +81,7 @@ LANGUAGES = {
     "Veuillez patienter ", "Vérification de l'autorisation RFID", "Carte RFID non autorisée\nà arrêter la charge",
     "Échec de la charge", "Carte RFID non valide", "Préparation de la charge", "Veuillez patienter",
     "Puissance", "Énergie", "Durée", "La charge est terminée ", "ou suspendue", "Durée :", "Énergie :",
-    "La charge est terminée", "La borne est réservée", "Temps restant avant la fin de la réservation",
+    "La charge est terminée", "La borne est réservée", "Temps restant de la réservation",
     "La charge différée est active", "Temps restant", "La charge éco est active", "Période",
     "Charge impossible en raison\nd'une alimentation limitée", "Présentez votre carte maître\npour ajouter une carte",
     "Téléchargez l'application Ampello\net associez-la à l'appareil", "Branchez le câble de charge\npour démarrer la charge",
@@ -105,7 +105,7 @@ LANGUAGES = {
     "La tarjeta de usuario se ha añadido\na la lista local", "La tarjeta de usuario se ha eliminado\nde la lista local",
     "Acerque la tarjeta de usuario o\nconfigure Ampello\ndesde su smartphone", "Acerque la tarjeta de usuario",
     "Inicializando", "Restablecimiento de fábrica en curso", "Esperando conexión", "La estación no está disponible",
-    "Compruebe el cable de carga", "Fuera de servicio", "Póngase en contacto con atención al cliente",
+    "Compruebe el cable de carga", "Fuera de servicio", "Contacte con atención al cliente",
     "Actualizando el firmware", "No inicie la carga\ndurante la actualización",
     "La actualización del firmware\nse ha completado", "La actualización del firmware\nha fallado", "h", "min"]),
 "it": ("it_IT", [
@@ -126,7 +126,7 @@ LANGUAGES = {
     "Aggiornamento del firmware\nnon riuscito", "h", "min"]),
 "nl": ("nl_NL", [
     "Sluit de laadkabel aan", "Pas geautoriseerd", "Steek de laadkabel in",
-    "Houd uw pas voor de lezer\nof gebruik de\nAmpello-app", "Houd uw pas\nvoor de lezer", "Even geduld ",
+    "Houd uw pas\nvoor de lezer\nof gebruik de\nAmpello-app", "Houd uw pas\nvoor de lezer", "Even geduld ",
     "RFID-autorisatie wordt gecontroleerd", "RFID-pas niet gemachtigd\nom het laden te stoppen", "Laden mislukt",
     "Ongeldige RFID-pas", "Laden wordt voorbereid", "Even geduld", "Vermogen", "Energie", "Duur",
     "Het laden is voltooid ", "of onderbroken", "Duur:", "Energie:", "Het laden is voltooid",
@@ -157,7 +157,7 @@ LANGUAGES = {
     "Firmwareopdateringen\nmislykkedes", "t", "min"]),
 "no": ("nb_NO", [
     "Koble til ladekabelen", "Kort godkjent", "Sett inn ladekabelen",
-    "Hold kortet ditt mot leseren\neller bruk\nAmpello-appen", "Hold kortet ditt\nmot leseren", "Vennligst vent ",
+    "Hold kortet ditt\nmot leseren\neller bruk\nAmpello-appen", "Hold kortet ditt\nmot leseren", "Vennligst vent ",
     "Kontrollerer RFID-godkjenning", "RFID-kortet har ikke tillatelse\ntil å stoppe ladingen", "Lading mislyktes",
     "Ugyldig RFID-kort", "Forbereder lading", "Vennligst vent", "Effekt", "Energi", "Varighet",
     "Ladingen er fullført ", "eller satt på pause", "Varighet:", "Energi:", "Ladingen er fullført",
@@ -251,7 +251,7 @@ LANGUAGES = {
     "h", "min"]),
 "hu": ("hu_HU", [
     "Csatlakoztassa a töltőkábelt", "Kártya engedélyezve", "Dugja be a töltőkábelt",
-    "Érintse oda a kártyáját\nvagy használja az\nAmpello alkalmazást", "Érintse a kártyáját\naz olvasóhoz",
+    "Érintse a kártyáját\nvagy használja az\nAmpello alkalmazást", "Érintse a kártyáját\naz olvasóhoz",
     "Kérjük, várjon ", "RFID-engedélyezés ellenőrzése", "Az RFID-kártya nem jogosult\na töltés leállítására",
     "A töltés sikertelen", "Érvénytelen RFID-kártya", "Töltés előkészítése", "Kérjük, várjon", "Teljesítmény",
     "Energia", "Időtartam", "A töltés befejeződött ", "vagy szünetel", "Időtartam:", "Energia:",
@@ -283,7 +283,7 @@ LANGUAGES = {
     "Actualizarea firmware-ului\na eșuat", "h", "min"]),
 "tr": ("tr_TR", [
     "Şarj kablosunu bağlayın", "Kart yetkilendirildi", "Şarj kablosunu takın",
-    "Kartınızı okutun\nveya\nAmpello uygulamasını kullanın", "Kartınızı\nokuyucuya okutun", "Lütfen bekleyin ",
+    "Kartınızı okutun\nveya Ampello\nuygulamasını kullanın", "Kartınızı\nokuyucuya okutun", "Lütfen bekleyin ",
     "RFID yetkilendirmesi kontrol ediliyor", "RFID kartın şarjı\ndurdurma yetkisi yok", "Şarj başarısız oldu",
     "Geçersiz RFID kartı", "Şarja hazırlanılıyor", "Lütfen bekleyin", "Güç", "Enerji", "Süre", "Şarj tamamlandı ",
     "veya askıya alındı", "Süre:", "Enerji:", "Şarj tamamlandı", "İstasyon rezerve edildi",

@@ -2,7 +2,7 @@
 
 #include "authorization/authorizationActions.h"
 #include "stores/authorizationCacheStore.h"
-#include "authorizeRequest.h"
+#include "authorize.h"
 #include "bus/busOutbound.h"
 #include "stores/localListStore.h"
 #include "logging.h"

@@ -1,7 +1,5 @@
 #include "bus/busInbound.h"
 
-#include <algorithm>
-
 #include "authorization/authorization.h"
 #include "stateFiles/availabilityFile.h"
 #include "bus/busFields.h"

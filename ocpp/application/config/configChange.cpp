@@ -2,11 +2,12 @@
 
 #include <strings.h>
 
+#include <atomic>
 #include <cstdio>
 
 #include "bus/busOutbound.h"
-#include "callResultResponses.h"
 #include "config/configChecks.h"
+#include "config/configKeyTable.h"
 #include "config/configLoader.h"
 #include "config/configLookup.h"
 #include "config/configStore.h"
@@ -19,117 +20,60 @@ namespace {
 // CiString50 and CiString500 of ChangeConfiguration.
 const size_t ocppKeyLength = 50;
 const size_t ocppValueLength = 500;
-const int CHECK_NOT_EMPTY = 100;
-const long noLimit = -1;
 
-enum ChangeAction {
-    STORE,                 // kept, written back, bus message if any
-    STATION_SETTING,       // kept and told to the agent, which keeps it
-    REFUSED,               // read-only: Rejected
-    UNSUPPORTED,           // NotSupported
-    CONNECTION_URL,
-    CPO_NAME,
-    NUMBER_OF_CONNECTORS,
-    AUTHORIZATION_KEY
+std::atomic<ConfigChangeAnswer> changeAnswer{nullptr};
+
+// Keys a change may name that the store does not keep, so GetConfiguration
+// does not report them.
+const struct {
+    const char *name;
+    KeyChange change;
+} otherKeys[] = {
+    {"CpoName", CHANGE_CPO_NAME},
+    {"SecurityProfile", CHANGE_UNSUPPORTED},
+    {"TemporarySwitchoverTime", CHANGE_UNSUPPORTED},
+    {"RoundRobinTimeIntervalForOfflineCase", CHANGE_UNSUPPORTED},
+    {"RoundRobinChargingCurrentForOfflineCase", CHANGE_UNSUPPORTED},
 };
 
-struct ChangeRule {
-    const char *key;
-    int check;
-    long limit;  // inclusive upper bound of an int
-    ChangeAction action;
-    int busKind;  // -1: none
+// The key's row, or for a key outside the store its change alone.
+struct ChangeTarget {
+    const char *name = nullptr;  // nullptr: unknown key
+    KeyChange change = CHANGE_UNSUPPORTED;
+    const ConfigurationKeyEntry *entry = nullptr;
+    ConfigKey key = ConfigKey::Count;
 };
 
-const ChangeRule changeRules[] = {
-    {"AllowOfflineTxForUnknownId", CHECK_BOOL, noLimit, STORE, BUS_OCPP_OFFLINE},
-    {"AuthorizationKey", CHECK_NONE, noLimit, AUTHORIZATION_KEY, -1},
-    {"AuthorizationCacheEnabled", CHECK_BOOL, noLimit, STORE, -1},
-    {"AuthorizeRemoteTxRequests", CHECK_BOOL, noLimit, STORE, -1},
-    {"BlinkRepeat", CHECK_INT, 20, STORE, -1},
-    {"BootNotificationAfterConnectionLoss", CHECK_BOOL, noLimit, STORE, -1},
-    {"ClockAlignedDataInterval", CHECK_INT, 65000, STORE, -1},
-    {"ConnectionTimeOut", CHECK_INT, 300, STORE, -1},
-    {"ConnectorPhaseRotationMaxLength", CHECK_INT, noLimit, STORE, -1},
-    {"ConnectorPhaseRotation", CHECK_INT, noLimit, STORE, -1},
-    {"ConnectorSwitch3to1PhaseSupported", CHECK_NONE, noLimit, REFUSED, -1},
-    {"GetConfigurationMaxKeys", CHECK_NONE, noLimit, REFUSED, -1},
-    {"ConnectionURL", CHECK_NONE, noLimit, CONNECTION_URL, -1},
-    {"SupportedDisplayLanguages", CHECK_NONE, noLimit, REFUSED, -1},
-    {"DisplayLanguage", CHECK_LANGUAGE, noLimit, STATION_SETTING, BUS_DISPLAY_LANGUAGE},
-    {"CpoName", CHECK_NONE, noLimit, CPO_NAME, -1},
-    {"HeartbeatInterval", CHECK_INT, 86500, STORE, -1},
-    {"LightIntensity", CHECK_INT, 65000, STORE, -1},
-    {"LocalAuthorizeOffline", CHECK_BOOL, noLimit, STORE, BUS_OCPP_OFFLINE},
-    {"LocalPreAuthorize", CHECK_BOOL, noLimit, STORE, -1},
-    {"MaxEnergyOnInvalidId", CHECK_INT, 22, STORE, -1},
-    {"MeterValuesAlignedDataMaxLength", CHECK_NONE, noLimit, REFUSED, -1},
-    {"MeterValuesAlignedData", CHECK_INT, 10, STORE, -1},
-    {"MeterValuesSampledDataMaxLength", CHECK_NONE, noLimit, REFUSED, -1},
-    {"MeterValuesSampledData", CHECK_LIST, noLimit, STORE, -1},
-    {"MeterValueSampleInterval", CHECK_INT, 65000, STORE, -1},
-    {"MinimumStatusDuration", CHECK_INT, 600, STORE, -1},
-    {"NumberOfConnectors", CHECK_NONE, noLimit, NUMBER_OF_CONNECTORS, -1},
-    {"ReserveConnectorZeroSupported", CHECK_NONE, noLimit, REFUSED, -1},
-    {"ResetRetries", CHECK_INT, 10, STORE, -1},
-    {"SecurityProfile", CHECK_NONE, noLimit, UNSUPPORTED, -1},
-    {"SendLocalListMaxLength", CHECK_NONE, noLimit, REFUSED, -1},
-    {"StopTransactionOnEVSideDisconnect", CHECK_BOOL, noLimit, STORE, -1},
-    {"StopTransactionOnInvalidId", CHECK_BOOL, noLimit, STORE, -1},
-    {"StopTxnAlignedDataMaxLength", CHECK_NONE, noLimit, REFUSED, -1},
-    {"StopTxnAlignedData", CHECK_INT, noLimit, STORE, -1},
-    {"StopTxnSampledDataMaxLength", CHECK_NONE, noLimit, REFUSED, -1},
-    {"StopTxnSampledData", CHECK_LIST, noLimit, STORE, -1},
-    {"SupportedFeatureProfilesMaxLength", CHECK_NONE, noLimit, REFUSED, -1},
-    {"SupportedFeatureProfiles", CHECK_NONE, noLimit, REFUSED, -1},
-    {"TransactionMessageAttempts", CHECK_INT, 10, STORE, -1},
-    {"TransactionMessageRetryInterval", CHECK_INT, 120, STORE, -1},
-    {"UnlockConnectorOnEVSideDisconnect", CHECK_BOOL, noLimit, STORE, -1},
-    {"WebSocketPingInterval", CHECK_INT, 600, STORE, -1},
-    {"FreeModeActive", CHECK_BOOL, noLimit, STORE, BUS_FREE_MODE},
-    {"FreeModeRFID", CHECK_NOT_EMPTY, noLimit, STORE, BUS_FREE_MODE_RFID},
-    {"ContinueChargingAfterPowerLoss", CHECK_BOOL, noLimit, STORE, -1},
-    {"SendTotalPowerValue", CHECK_BOOL, noLimit, STORE, -1},
-    {"LocalAuthListEnabled", CHECK_BOOL, noLimit, STORE, -1},
-    {"TemporarySwitchoverTime", CHECK_NONE, noLimit, UNSUPPORTED, -1},
-    {"RoundRobinTimeIntervalForOfflineCase", CHECK_NONE, noLimit, UNSUPPORTED, -1},
-    {"RoundRobinChargingCurrentForOfflineCase", CHECK_NONE, noLimit, UNSUPPORTED, -1},
-    {"ChargeProfileMaxStackLevel", CHECK_INT, noLimit, STORE, -1},
-    {"ChargingScheduleAllowedChargingRateUnit", CHECK_NONE, noLimit, STORE, -1},
-    {"ChargingScheduleMaxPeriods", CHECK_INT, noLimit, STORE, -1},
-    {"MaxChargingProfilesInstalled", CHECK_INT, noLimit, STORE, -1},
-    {"LocalAuthListMaxLength", CHECK_INT, noLimit, STORE, -1},
-    {"LockableCable", CHECK_BOOL, noLimit, STATION_SETTING, BUS_LOCKABLE_CABLE},
-    {"UnbalancedLoadDetection", CHECK_BOOL, noLimit, STATION_SETTING, BUS_UNBALANCED_LOAD},
-    {"DisplayBacklightLevel", CHECK_LEVEL, noLimit, STATION_SETTING, BUS_BACKLIGHT_SETTINGS},
-    {"DisplayBacklightSunrise", CHECK_TIME, noLimit, STATION_SETTING, BUS_BACKLIGHT_SETTINGS},
-    {"DisplayBacklightSunset", CHECK_TIME, noLimit, STATION_SETTING, BUS_BACKLIGHT_SETTINGS},
-    {"LedDimmingLevel", CHECK_LEVEL, noLimit, STATION_SETTING, BUS_LED_SETTINGS},
-    {"LedDimmingSunrise", CHECK_TIME, noLimit, STATION_SETTING, BUS_LED_SETTINGS},
-    {"LedDimmingSunset", CHECK_TIME, noLimit, STATION_SETTING, BUS_LED_SETTINGS},
-};
-
-const ChangeRule *findChangeRule(const std::string &key)
+ChangeTarget findChangeTarget(const std::string &name)
 {
-    for (const ChangeRule &rule : changeRules)
-        if (strcasecmp(rule.key, key.c_str()) == 0)
-            return &rule;
-    return nullptr;
+    ChangeTarget target;
+    int index = findConfigurationKey(name);
+    if (index >= 0) {
+        target.key = static_cast<ConfigKey>(index);
+        target.entry = &configKeyEntry(target.key);
+        target.name = target.entry->name;
+        target.change = target.entry->change;
+        return target;
+    }
+    for (const auto &other : otherKeys)
+        if (strcasecmp(other.name, name.c_str()) == 0) {
+            target.name = other.name;
+            target.change = other.change;
+        }
+    return target;
 }
 
-bool valueFits(const ChangeRule &rule, ConfigKey key, const std::string &value)
+bool valueFits(const ConfigurationKeyEntry &entry, const std::string &value)
 {
-    if (value.size() > configKeyEntry(key).capacity)
+    if (value.size() > entry.capacity || (entry.emptyRefused && value.empty()))
         return false;
-    if (rule.check == CHECK_NONE)
+    if (entry.changeCheck == CHECK_NONE)
         return true;
-    if (rule.check == CHECK_NOT_EMPTY)
-        return !value.empty();
-    if (rule.check == CHECK_INT) {
+    if (entry.changeCheck == CHECK_INT) {
         int number = 0;
-        return parseConfigInteger(value, number) && (rule.limit == noLimit || number <= rule.limit);
+        return parseConfigInteger(value, number) && (entry.changeLimit == NO_LIMIT || number <= entry.changeLimit);
     }
-    return validateConfigValue(value, rule.check);
+    return validateConfigValue(value, entry.changeCheck);
 }
 
 void sendBusMessage(int kind, ConfigKey key)
@@ -142,11 +86,17 @@ void sendBusMessage(int kind, ConfigKey key)
     uart_message(kind, argument);
 }
 
+ConfigChangeStatus acceptedStatus(const ConfigurationKeyEntry &entry)
+{
+    return entry.rebootNeeded ? CHANGE_REBOOT_REQUIRED : CHANGE_ACCEPTED;
+}
+
 // Sends the status while an answer is wanted; returns it.
 ConfigChangeStatus answerChange(const char *uniqueId, ConfigChangeStatus status)
 {
-    if (configValues.changeAnswerWanted == 1 && uniqueId)
-        changeConfigurationResponse(uniqueId, configChangeStatusText(status));
+    ConfigChangeAnswer answer = changeAnswer;
+    if (configValues.changeAnswerWanted == 1 && uniqueId && answer)
+        answer(uniqueId, configChangeStatusText(status));
     return status;
 }
 
@@ -164,10 +114,11 @@ void applyMeasurandList(ConfigKey key, const std::string &value)
     parseMeasurandList(value, set);
 }
 
-ConfigChangeStatus storeValue(const ChangeRule &rule, ConfigKey key, const std::string &value, const char *uniqueId)
+ConfigChangeStatus storeValue(const ConfigurationKeyEntry &entry, ConfigKey key, const std::string &value,
+                              const char *uniqueId)
 {
-    if (!valueFits(rule, key, value)) {
-        if (rule.check == CHECK_LIST)
+    if (!valueFits(entry, value)) {
+        if (entry.changeCheck == CHECK_LIST)
             printf("change response rejected\n");
         return answerChange(uniqueId, CHANGE_REJECTED);
     }
@@ -182,21 +133,21 @@ ConfigChangeStatus storeValue(const ChangeRule &rule, ConfigKey key, const std::
         applyMeasurandList(key, value);
     if (key == ConfigKey::FreeModeRFID)
         configValues.freeModeIdTag = value;
-    if (rule.busKind >= 0 && rule.busKind != BUS_OCPP_OFFLINE)
-        sendBusMessage(rule.busKind, key);
+    if (entry.busMessage != NO_BUS_MESSAGE && entry.busMessage != BUS_OCPP_OFFLINE)
+        sendBusMessage(entry.busMessage, key);
     // The table's own name, so a key sent in another letter case is kept too.
-    const ConfigurationKeyEntry &entry = configKeyEntry(key);
     if (updateOcppConfiguration(entry.name, value) != 0 && entry.updateSql)
         logStandard(LOG_COLOUR_ERR, LOG_ERR, "%s changed but not written to webconfig.db\n", entry.name);
-    if (rule.busKind == BUS_OCPP_OFFLINE)
-        sendBusMessage(rule.busKind, key);
+    // The offline permission is told once the new value is written back.
+    if (entry.busMessage == BUS_OCPP_OFFLINE)
+        sendBusMessage(entry.busMessage, key);
     return status;
 }
 
-ConfigChangeStatus applyStationSetting(const ChangeRule &rule, ConfigKey key, const std::string &value,
+ConfigChangeStatus applyStationSetting(const ConfigurationKeyEntry &entry, ConfigKey key, const std::string &value,
                                        const char *uniqueId)
 {
-    if (!valueFits(rule, key, value))
+    if (!valueFits(entry, value))
         return answerChange(uniqueId, CHANGE_REJECTED);
     ConfigChangeStatus status = answerChange(uniqueId, CHANGE_ACCEPTED);
     if (key == ConfigKey::LockableCable) {
@@ -205,16 +156,17 @@ ConfigChangeStatus applyStationSetting(const ChangeRule &rule, ConfigKey key, co
         setConfigText(key, value);
         setWorkingCopyFromText(key);
     }
-    printf("GetConfigValues.%s id: %s\n", configKeyEntry(key).name, configText(key).c_str());
-    sendBusMessage(rule.busKind, key);
+    printf("GetConfigValues.%s id: %s\n", entry.name, configText(key).c_str());
+    sendBusMessage(entry.busMessage, key);
     return status;
 }
 
 // The value is the password in hexadecimal; neither form is ever printed.
-ConfigChangeStatus changeAuthorizationKey(const std::string &value, const char *uniqueId)
+ConfigChangeStatus changeAuthorizationKey(const ConfigurationKeyEntry &entry, const std::string &value,
+                                          const char *uniqueId)
 {
     std::string password;
-    if (value.size() > configKeyEntry(ConfigKey::AuthorizationKey).capacity)
+    if (value.size() > entry.capacity)
         return answerChange(uniqueId, CHANGE_REJECTED);
     if (!decodeHexText(value, password)) {
         printf("\nSEC: New Basic Authentication Password Received but wrong format ");
@@ -222,47 +174,40 @@ ConfigChangeStatus changeAuthorizationKey(const std::string &value, const char *
         return answerChange(uniqueId, CHANGE_REJECTED);
     }
     printf("\nSEC: New Basic Authentication Password Received  ");
-    ConfigChangeStatus status = answerChange(uniqueId, CHANGE_REBOOT_REQUIRED);
+    ConfigChangeStatus status = answerChange(uniqueId, acceptedStatus(entry));
     setConfigText(ConfigKey::AuthorizationKey, value);
     configValues.ba_pass = password;
     return status;
 }
 
-ConfigChangeStatus applyRule(const ChangeRule &rule, const std::string &value, const char *uniqueId)
+ConfigChangeStatus applyChange(const ChangeTarget &target, const std::string &value, const char *uniqueId)
 {
-    int index = findConfigurationKey(rule.key);
-    ConfigKey key = static_cast<ConfigKey>(index);
-    switch (rule.action) {
-    case STORE:
-        if (index >= 0)
-            return storeValue(rule, key, value, uniqueId);
-        break;
-    case STATION_SETTING:
-        if (index >= 0)
-            return applyStationSetting(rule, key, value, uniqueId);
-        break;
-    case REFUSED:
+    switch (target.change) {
+    case CHANGE_STORE:
+        return storeValue(*target.entry, target.key, value, uniqueId);
+    case CHANGE_STATION_SETTING:
+        return applyStationSetting(*target.entry, target.key, value, uniqueId);
+    case CHANGE_REFUSED:
         return answerChange(uniqueId, CHANGE_REJECTED);
-    case UNSUPPORTED:
+    case CHANGE_UNSUPPORTED:
         return answerChange(uniqueId, CHANGE_NOT_SUPPORTED);
-    case CONNECTION_URL: {
-        // Used from the next start on, once written.
-        ConfigChangeStatus status = answerChange(uniqueId, CHANGE_REBOOT_REQUIRED);
+    case CHANGE_CONNECTION_URL: {
+        ConfigChangeStatus status = answerChange(uniqueId, acceptedStatus(*target.entry));
         writeConnectionURL(value);
         return status;
     }
-    case CPO_NAME:
+    case CHANGE_CPO_NAME:
         if (value.empty() || value.size() > cpoNameCapacity)
             return answerChange(uniqueId, CHANGE_REJECTED);
         configValues.cpoName = value;
         printf("\n %s \n ", value.c_str());
         return answerChange(uniqueId, CHANGE_ACCEPTED);
-    case NUMBER_OF_CONNECTORS:
+    case CHANGE_NUMBER_OF_CONNECTORS:
         setConfigText(ConfigKey::NumberOfConnectors, "1");
         setWorkingCopyFromText(ConfigKey::NumberOfConnectors);
         return answerChange(uniqueId, CHANGE_REJECTED);
-    case AUTHORIZATION_KEY:
-        return changeAuthorizationKey(value, uniqueId);
+    case CHANGE_AUTHORIZATION_KEY:
+        return changeAuthorizationKey(*target.entry, value, uniqueId);
     }
     return answerChange(uniqueId, CHANGE_NOT_SUPPORTED);
 }
@@ -277,6 +222,11 @@ std::string upperCased(const std::string &text)
 }
 
 }  // namespace
+
+void setConfigChangeAnswer(ConfigChangeAnswer answer)
+{
+    changeAnswer = answer;
+}
 
 const char *configChangeStatusText(ConfigChangeStatus status)
 {
@@ -294,17 +244,18 @@ ConfigChangeStatus applicationChangeBUFFER(const std::string &key, const std::st
     std::lock_guard<std::recursive_mutex> guard(configStoreLock());
     printf("applicationChangeBUFFER : %s\n", key.c_str());
     printf("change_upper_array: %s\n", upperCased(key).c_str());
-    const ChangeRule *rule = key.size() <= ocppKeyLength ? findChangeRule(key) : nullptr;
+    ChangeTarget target = key.size() <= ocppKeyLength ? findChangeTarget(key) : ChangeTarget();
     ConfigChangeStatus status;
-    if (!rule) {
+    if (!target.name) {
         printf("Unknown configurationKey\n");
         status = answerChange(uniqueId, CHANGE_NOT_SUPPORTED);
     } else if (value.size() > ocppValueLength) {
         status = answerChange(uniqueId, CHANGE_REJECTED);
     } else {
-        status = applyRule(*rule, value, uniqueId);
+        status = applyChange(target, value, uniqueId);
     }
-    logStandard(LOG_COLOUR_INFO, LOG_INFO, "ChangeConfiguration %s: %s\n", rule ? rule->key : key.substr(0, ocppKeyLength).c_str(),
+    logStandard(LOG_COLOUR_INFO, LOG_INFO, "ChangeConfiguration %s: %s\n",
+                target.name ? target.name : key.substr(0, ocppKeyLength).c_str(),
                 configChangeStatusText(status));
     configValues.changeAnswerWanted = 0;
     return status;

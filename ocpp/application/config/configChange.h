@@ -18,3 +18,8 @@ const char *configChangeStatusText(ConfigChangeStatus status);
 // Applies the change and returns its status. While changeAnswerWanted is 1
 // the status is answered to the request uniqueId; the flag is 0 afterwards.
 ConfigChangeStatus applicationChangeBUFFER(const std::string &key, const std::string &value, const char *uniqueId);
+
+// Queues the ChangeConfiguration answer (unique id, status text). The
+// protocol's answer is registered at start-up; without one nothing is answered.
+using ConfigChangeAnswer = void (*)(const char *uniqueId, const char *status);
+void setConfigChangeAnswer(ConfigChangeAnswer answer);

@@ -75,6 +75,21 @@ enum WorkingCopyKind {
     COPY_NUMBER  // the decimal value of the text
 };
 
+// What ChangeConfiguration does with a key.
+enum KeyChange {
+    CHANGE_STORE,                 // kept, written back, bus message if any
+    CHANGE_STATION_SETTING,       // kept and told to the agent, which keeps it
+    CHANGE_REFUSED,               // read-only: Rejected
+    CHANGE_UNSUPPORTED,           // NotSupported
+    CHANGE_CONNECTION_URL,        // written to its own state file
+    CHANGE_CPO_NAME,              // kept in memory only
+    CHANGE_NUMBER_OF_CONNECTORS,  // always 1: Rejected
+    CHANGE_AUTHORIZATION_KEY      // hexadecimal, kept decoded; never printed
+};
+
+const long NO_LIMIT = -1;
+const int NO_BUS_MESSAGE = -1;
+
 struct ConfigurationKeyEntry {
     const char *name;
     bool readonly;              // reported to the central system
@@ -84,6 +99,12 @@ struct ConfigurationKeyEntry {
     const char *loadDefault;    // written back when the check fails; nullptr: the stored text stays
     WorkingCopyKind workingCopy;
     const char *updateSql;      // write-back statement, nullptr: the key is never written back
+    KeyChange change;
+    int changeCheck;            // validateConfigValue kind a new value must pass, CHECK_NONE: any
+    long changeLimit;           // inclusive upper bound of a CHECK_INT value, NO_LIMIT: none
+    bool rebootNeeded;          // a change is used from the next start on: RebootRequired
+    bool emptyRefused;          // an empty new value is Rejected
+    int busMessage;             // BusMessageKind sent after a change, NO_BUS_MESSAGE: none
 };
 
 extern const ConfigurationKeyEntry configurationKeyTable[];

@@ -2,7 +2,7 @@
 
 #include "bus/busFields.h"
 #include "bus/busOutbound.h"
-#include "callResultResponses.h"
+#include "frames/oneMemberAnswers.h"
 #include "config/configStore.h"
 #include "stateFiles/currentLimitFile.h"
 #include "frames/framePrefix.h"
@@ -10,7 +10,7 @@
 #include "logging.h"
 #include "records/records.h"
 #include "link/senderRingBuffer.h"
-#include "stationEventRequests.h"
+#include "diagnosticsStatusNotification.h"
 
 #include <cstdio>
 #include <cstring>

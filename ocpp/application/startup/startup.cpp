@@ -3,7 +3,7 @@
 #include "bus/busInbound.h"
 #include "bus/busOutbound.h"
 #include "busSockets.h"
-#include "link/connectionWatch.h"
+#include "startup/connectionWatch.h"
 #include "station/debugPrint.h"
 #include "logging.h"
 #include "config/ocppMode.h"

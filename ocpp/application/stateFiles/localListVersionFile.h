@@ -1,6 +1,7 @@
 // localListVersion.json, written by the smart-charging service.
 #pragma once
 
+// Used by GetLocalListVersion and SendLocalList.
 bool isLocalListVersionFileExist();
-// The local list version for GetLocalListVersion; 0 when the file cannot be read.
+// Used by GetLocalListVersion: the local list version; 0 when the file cannot be read.
 long readLocalListVersion();

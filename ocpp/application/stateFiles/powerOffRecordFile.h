@@ -20,7 +20,7 @@ void writePowerOffParameters(const std::string &idTag, int transactionId, const 
 // Removes the record under the state-file lock; whileHeld runs first, inside
 // it, so that a rewrite waiting for the lock sees the transaction ended.
 void removePowerOffParameters(const std::function<void()> &whileHeld);
-// Reads the record at path; 1 when a record was read into record (fields the
+// Used by the resume after a power loss at start-up. Reads the record at path; 1 when a record was read into record (fields the
 // text lacks stay cleared), 0 when the file is missing or empty.
 int readPowerOffParameters(const std::string &path, PowerOffRecord &record);
 std::string powerOffRecordPath();

@@ -3,4 +3,5 @@
 
 #include <string>
 
+// Used by SendLocalList and its multi-piece receive.
 void appendSendLocalListFile(const std::string &text);

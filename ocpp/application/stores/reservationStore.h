@@ -2,7 +2,8 @@
 
 #include <string>
 
-// reservation.db: the one active reservation, at most one row.
+// reservation.db: the one active reservation, at most one row. Every function
+// here is used by the reservation requests (ReserveNow, CancelReservation).
 void createReservationTable();
 void insertReservation(const std::string &connectorId, const std::string &expiryDate, const std::string &idTag,
                        const std::string &reservationId);

@@ -1,6 +1,6 @@
 #include "supervision/supervisor.h"
 
-#include "bootNotificationRequest.h"
+#include "bootNotification.h"
 #include "config/configStore.h"
 #include "logging.h"
 #include "records/records.h"

@@ -1,7 +1,7 @@
 #include "supervision/supervisor.h"
 
 #include "config/configStore.h"
-#include "heartbeatRequest.h"
+#include "heartbeat.h"
 #include "logging.h"
 #include "records/records.h"
 

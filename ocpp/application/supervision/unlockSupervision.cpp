@@ -3,7 +3,7 @@
 #include <mutex>
 #include <string>
 
-#include "callResultResponses.h"
+#include "frames/oneMemberAnswers.h"
 #include "records/records.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "callResultAnswers.h"
+#include "bootNotification.h"
 #include "config/centralSystemEndpoint.h"
 #include "config/configStore.h"
 #include "config/ocppMode.h"

@@ -2,6 +2,7 @@
 
 #include "config/configLoader.h"
 #include "link/senderRingBuffer.h"
+#include "startup/layerHooks.h"
 #include "testSupport.h"
 
 void DispatchStation::SetUp()
@@ -11,6 +12,7 @@ void DispatchStation::SetUp()
     installFakeSeams();
     captureRoutingFrames();
     initializeSenderRingBuffer();
+    connectLayers();
     createWebconfigDb();
     ASSERT_EQ(readOcppConfigurations(1), 0);
     takeRoutingFrames();

@@ -2,9 +2,9 @@
 // escalation steps, second by second with the sleep seam faked.
 #include "testStation.h"
 
-#include "authorizeRequest.h"
-#include "bootNotificationRequest.h"
-#include "callResultAnswers.h"
+#include "authorize.h"
+#include "bootNotification.h"
+#include "heartbeat.h"
 #include "config/configStore.h"
 #include "supervision/heartbeatMeterTick.h"
 #include "config/ocppMode.h"
@@ -19,6 +19,7 @@
 #include "supervision/supervisor.h"
 #include "testSupport.h"
 #include "link/webSocketLinkState.h"
+#include "startup/layerHooks.h"
 
 #include <nlohmann/json.hpp>
 
@@ -446,6 +447,7 @@ std::string recordPath()
 
 TEST_F(Supervisor, StartTransactionIsResentWithItsIdThenChargingStops)
 {
+    connectLayers();  // the charging stop goes through the registered stopper
     struct Case {
         const char *name;
         int attempts, interval;

@@ -2,7 +2,7 @@
 #include "testStation.h"
 
 #include "authorization/authorization.h"
-#include "callResultAnswers.h"
+#include "authorize.h"
 #include "config/configStore.h"
 #include "link/senderRingBuffer.h"
 #include "link/webSocketLinkState.h"

@@ -8,7 +8,7 @@
 #include "authorization/authorization.h"
 #include "authorization/authorizationActions.h"
 #include "bus/busOutbound.h"
-#include "callResultResponses.h"
+#include "frames/oneMemberAnswers.h"
 #include "config/configStore.h"
 #include "frames/ocppTime.h"
 #include "records/records.h"

@@ -41,3 +41,9 @@ void logIdTagInfo(const AnswerMembers &members)
             logStandard(LOG_COLOUR_INFO, LOG_INFO, "- %s: %s\n", key, value);
     }
 }
+
+void logAnswer(const char *heading, const char *payload)
+{
+    logStandard(LOG_COLOUR_INFO, LOG_INFO, "%s", heading);
+    logStandard(LOG_COLOUR_INFO, LOG_INFO, "%s\n", payload ? payload : "");
+}

@@ -24,3 +24,6 @@ int answerMember(const AnswerMembers &members, const char *key, char *dest, size
 
 // Logs the idTagInfo, expiryDate and parentIdTag members found ("- key: value").
 void logIdTagInfo(const AnswerMembers &members);
+
+// Logs the heading and the payload of an answer that changes nothing.
+void logAnswer(const char *heading, const char *payload);

@@ -72,3 +72,15 @@ std::string cutToOcppLength(const std::string &text, size_t maxLength)
         length--;
     return text.substr(0, length);
 }
+
+int sendStatusOnlyRequest(const char *builder, const char *action, RequestIdSlot slot, const char *status)
+{
+    enum { STATUS_PAYLOAD = 1024 };
+    char frame[STATUS_PAYLOAD + FRAME_PREFIX_MAX];
+    char payload[STATUS_PAYLOAD];
+    prepareCPInitiatedMessageFirstPart(action, frame, sizeof frame, slot);
+    jwBeginDocument(payload, sizeof payload, JW_OBJECT, 0);
+    jwAddString("status", status);
+    int result = jwClose();
+    return finishOutgoingFrame(builder, frame, sizeof frame, payload, result, ownConnectorId());
+}

@@ -38,3 +38,6 @@ int ownConnectorId();
 // The text cut to at most maxLength bytes (the OCPP CiString limit), never
 // inside a UTF-8 sequence.
 std::string cutToOcppLength(const std::string &text, size_t maxLength);
+
+// A CALL whose payload is {"status":"<status>"} (the status notifications); 0 when queued.
+int sendStatusOnlyRequest(const char *builder, const char *action, RequestIdSlot slot, const char *status);

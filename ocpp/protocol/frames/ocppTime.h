@@ -13,8 +13,9 @@ void updateTimestamp();
 // updateTimestamp, then copies the text into dest; returns dest.
 char *copyCurrentTimestamp(char *dest, size_t destSize);
 
-// Copies year, month, day, hour, minute and second of YYYY-MM-DDTHH:MM:SS
-// (anything after the seconds ignored) into the split fields.
+// Used, with the two conversions below, by the reservation expiry. Copies
+// year, month, day, hour, minute and second of YYYY-MM-DDTHH:MM:SS (anything
+// after the seconds ignored) into the split fields.
 void splitTimestamp(const char *text);
 // The split fields taken as local time.
 time_t splitTimestampToEpoch();

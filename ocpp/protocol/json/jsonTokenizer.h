@@ -1,5 +1,8 @@
-// Lenient flat JSON tokenizer: fills a caller's token array with byte ranges
-// into the caller's text; copies and allocates nothing.
+// Strict (RFC 8259) flat JSON tokenizer: fills a caller's token array with byte
+// ranges into the caller's text; copies and allocates nothing. Text that is not
+// JSON (bad structure, numbers or literals, control bytes or invalid UTF-8 in a
+// string, containers nested deeper than JSON_NESTING_MAX) is refused, since the
+// tokens end up in answers and logs.
 #pragma once
 
 #include <cstddef>
@@ -13,10 +16,13 @@ enum JsonTokenType {
     JSON_PRIMITIVE = 4
 };
 
+// Deeper than any OCPP message or state file; a deeper text is refused with a log line.
+#define JSON_NESTING_MAX 64
+
 enum JsonTokenizeError {
     JSON_ERROR_NOMEM = -1,  // token array too small
-    JSON_ERROR_INVAL = -2,  // invalid character or mismatched bracket
-    JSON_ERROR_PART = -3    // text ends inside a string or container
+    JSON_ERROR_INVAL = -2,  // not JSON: invalid byte, value or structure, or nested too deep
+    JSON_ERROR_PART = -3    // text ends before its value is complete (empty text included)
 };
 
 struct JsonToken {
@@ -26,13 +32,17 @@ struct JsonToken {
     int32_t size;
 };
 
+// Where the last call stopped: a call after JSON_ERROR_NOMEM goes on with a
+// larger array holding the same tokens.
 struct JsonTokenizer {
     uint32_t position;
     uint32_t nextToken;
-    int32_t enclosing;
+    int32_t enclosing;  // the token the next value belongs to, -1 for none
 };
 
 void jsonTokenizerInit(JsonTokenizer *state);
+// The number of tokens, or a JsonTokenizeError; tokens taken before an error
+// stay in the array (nextToken of the state counts them).
 int jsonTokenize(JsonTokenizer *state, const char *text, size_t length, JsonToken *tokens, unsigned int tokenCount);
 int jsonKeyEquals(const char *text, const JsonToken *token, const char *key);
 

@@ -9,24 +9,23 @@
 #include <mutex>
 #include <vector>
 
-#include "bootNotificationRequest.h"
-#include "bus/busOutbound.h"
-#include "config/centralSystemEndpoint.h"
-#include "config/configStore.h"
-#include "frames/frameRedaction.h"
-#include "logging.h"
-#include "ocppJFrameParser.h"
-#include "stores/offlineQueueState.h"
-#include "records/records.h"
+#include "json/jsonTokenizer.h"
+#include "link/frameRedaction.h"
+#include "link/linkHooks.h"
 #include "link/senderRingBuffer.h"
-#include "station/seams.h"
 #include "link/webSocketLinkState.h"
+#include "logging.h"
+#include "records/records.h"
+#include "station/seams.h"
 
 namespace {
 
 const char caBundlePath[] = "/usr/lib/holmak/certs/ca-bundle.crt";
 const char subprotocol[] = "ocpp1.6";
 const size_t credentialsMax = 90;
+// One connection plus the library's own pipes: without a limit its tables are
+// sized for the open-file limit.
+const unsigned int sessionFdLimit = 16;
 
 // Guards the two handles: the session thread empties them before it destroys
 // the context, other threads only wake the loop while holding it.
@@ -35,6 +34,9 @@ lws_context *context = nullptr;
 lws *connection = nullptr;
 
 std::atomic<int> sessionRunning{0};
+
+// Set once at start-up, before the first session.
+LinkHooks hooks;
 
 // Written by webSocketSend before sendPending is set, read by the writeable
 // event after it sees sendPending: the flag orders the two.
@@ -76,12 +78,17 @@ void forgetConnection()
     connection = nullptr;
 }
 
+void tellClosed()
+{
+    if (hooks.closed)
+        hooks.closed();
+}
+
 void markLinkDown()
 {
     webSocketLinkState.stopRequest = 1;
     webSocketLinkState.ws_established = 0;
-    offlineQueueState.offline_flag = 1;
-    offlineQueueState.replayIdle = 1;
+    tellClosed();
     webSocketLinkState.centralSystemOnline = 0;
     setConnectionStatus(0);
     {
@@ -103,7 +110,8 @@ void restartQueueForNewSession()
         std::lock_guard<std::mutex> hold(heldOverLock);
         heldOver.swap(heldOverFrames);
     }
-    bootNotificationRequest();
+    if (hooks.opening)
+        hooks.opening();
     uint8_t ownConnector = static_cast<uint8_t>(connectorState.ownConnectorId);
     for (const std::string &frame : heldOver)
         enqueueOutgoingMessage(frame.c_str(), ownConnector);
@@ -122,39 +130,32 @@ namespace {
 void onEstablished()
 {
     logStandard(LOG_COLOUR_INFO, LOG_INFO, "CLIENT: LWS_CALLBACK_CLIENT_ESTABLISHED\n");
-    // From now on the clock follows the central system.
-    static const char *const ntpOff[] = {"timedatectl", "set-ntp", "0", nullptr};
-    runCommand(ntpOff);
     // The queue is put in order before the sender may take from it.
     restartQueueForNewSession();
     webSocketLinkState.connectedNoticeGate = 1;
     webSocketLinkState.centralSystemOnline = 1;
     webSocketLinkState.ws_established = 1;
-    offlineQueueState.replayIdle = 0;
-    {
-        std::lock_guard<std::mutex> hold(stateLock);
-        bootHeartbeatState.bootRetryTimer = 0;
-        bootHeartbeatState.bootResendCount = 0;
-    }
     webSocketLinkState.offlineSeconds = 0;
     webSocketLinkState.cellularResetCount = 0;
     webSocketLinkState.connectionAttempts = 0;
-    uart_message(BUS_CONNECTION_NOTICE, 1);
+    if (hooks.connected)
+        hooks.connected();
 }
 
 void onReceive(lws *wsi, const char *piece, size_t length)
 {
-    if (receivedMessage.size() + length > OCPPJ_TEXT_MAX)
+    if (receivedMessage.size() + length > RECEIVED_TEXT_MAX)
         receivedTooLong = true;
     else
         receivedMessage.append(piece, length);
     if (!lws_is_final_fragment(wsi))
         return;
     if (receivedTooLong)
-        logStandard(LOG_COLOUR_ERR, LOG_ERR, "Received message longer than %d bytes dropped\n", OCPPJ_TEXT_MAX);
+        logStandard(LOG_COLOUR_ERR, LOG_ERR, "Received message longer than %d bytes dropped\n", RECEIVED_TEXT_MAX);
     else {
         logStandard(LOG_COLOUR_INFO, LOG_INFO, "CLIENT: Client RX: %s\n", redactSecrets(receivedMessage.c_str()).c_str());
-        parseOcppJFrame(receivedMessage.c_str());
+        if (hooks.frameReceived)
+            hooks.frameReceived(receivedMessage.c_str());
     }
     receivedMessage.clear();
     receivedTooLong = false;
@@ -191,19 +192,11 @@ void onWriteable(lws *wsi)
     webSocketLinkState.writeableIdle = 1;
 }
 
-// The user of the URL in use: the override's charge point while it is in force.
-void readCredentials(std::string &user, std::string &password)
-{
-    std::lock_guard<std::recursive_mutex> hold(configStoreLock());
-    user = centralSystemEndpoint.urlFromFile == 1 ? centralSystemEndpoint.fileChargePointId
-                                                  : centralSystemEndpoint.chargePointId;
-    password = configValues.ba_pass;
-}
-
 int appendAuthorization(lws *wsi, void *in, size_t length)
 {
     std::string user, password;
-    readCredentials(user, password);
+    if (hooks.credentialsWanted)
+        hooks.credentialsWanted(user, password);
     if (password.empty())
         return 0;
     logStandard(LOG_COLOUR_INFO, LOG_INFO, "CLIENT: LWS_CALLBACK_CLIENT_APPEND_HANDSHAKE_HEADER\n");
@@ -241,8 +234,7 @@ int webSocketEventCallback(lws *wsi, enum lws_callback_reasons reason, void *, v
         return -1;
     case LWS_CALLBACK_WS_PEER_INITIATED_CLOSE:
         logStandard(LOG_COLOUR_WARNING, LOG_WARNING, "LWS_CALLBACK_WS_PEER_INITIATED_CLOSE\n");
-        offlineQueueState.offline_flag = 1;
-        offlineQueueState.replayIdle = 1;
+        tellClosed();
         webSocketLinkState.centralSystemOnline = 0;
         return -1;
     case LWS_CALLBACK_CLIENT_RECEIVE:
@@ -270,7 +262,7 @@ int webSocketEventCallback(lws *wsi, enum lws_callback_reasons reason, void *, v
 }
 
 const lws_protocols protocols[] = {
-    {subprotocol, webSocketEventCallback, 10032, OCPPJ_TEXT_MAX, 0, nullptr, 0},
+    {subprotocol, webSocketEventCallback, 10032, RECEIVED_TEXT_MAX, 0, nullptr, 0},
     {nullptr, nullptr, 0, 0, 0, nullptr, 0},
 };
 
@@ -322,6 +314,7 @@ lws_context *createContext(bool cellular)
     info.gid = -1;
     info.uid = -1;
     info.options = LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT;
+    info.fd_limit_per_thread = sessionFdLimit;
     // Without the bundle the library would refuse to make the context even for ws://.
     if (access(caBundlePath, R_OK) == 0)
         info.client_ssl_ca_filepath = caBundlePath;
@@ -333,27 +326,7 @@ lws_context *createContext(bool cellular)
     return lws_create_context(&info);
 }
 
-struct SessionTarget {
-    std::string host;
-    std::string path;
-    int port = 0;
-    bool tls = false;
-    bool passwordSet = false;
-};
-
-SessionTarget readTarget()
-{
-    SessionTarget target;
-    std::lock_guard<std::recursive_mutex> hold(configStoreLock());
-    target.host = centralSystemEndpoint.host;
-    target.path = centralSystemEndpoint.path;
-    target.port = centralSystemEndpoint.port;
-    target.tls = centralSystemEndpoint.tlsFlag != 0;
-    target.passwordSet = !configValues.ba_pass.empty();
-    return target;
-}
-
-lws *connect(lws_context *sessionContext, const SessionTarget &target, bool cellular)
+lws *connect(lws_context *sessionContext, const LinkTarget &target, bool cellular)
 {
     lws_client_connect_info info;
     fillConnectInfo(info, sessionContext, target.host, target.port, target.path, target.tls, cellular);
@@ -391,13 +364,26 @@ void destroyContext()
 
 }  // namespace
 
+void setLinkHooks(const LinkHooks &given)
+{
+    hooks = given;
+}
+
 bool isTransactionFrame(const char *frame)
 {
-    OcppJFrameParts parts;
-    if (splitOcppJFrame(frame, strlen(frame), parts) != FRAME_OK || parts.messageType != '2')
+    // A CALL's type, id and action are its first three tokens after the array.
+    size_t length = strlen(frame);
+    std::vector<JsonToken> tokens(length / 2 + 8);
+    JsonTokenizer tokenizer;
+    jsonTokenizerInit(&tokenizer);
+    int count = jsonTokenize(&tokenizer, frame, length, tokens.data(), static_cast<unsigned>(tokens.size()));
+    if (count < 4 || tokens[0].type != JSON_ARRAY || tokens[1].type != JSON_PRIMITIVE ||
+        tokens[1].end - tokens[1].start != 1 || frame[tokens[1].start] != '2' || tokens[2].type != JSON_STRING)
         return false;
-    return parts.action == "\"StartTransaction\"" || parts.action == "\"StopTransaction\"" ||
-           parts.action == "\"MeterValues\"";
+    for (const char *action : {"StartTransaction", "StopTransaction", "MeterValues"})
+        if (jsonKeyEquals(frame, &tokens[3], action) == 0)
+            return true;
+    return false;
 }
 
 void fillConnectInfo(lws_client_connect_info &info, lws_context *sessionContext, const std::string &host, int port,
@@ -437,7 +423,9 @@ int runWebSocketSession()
     memset(pingPayload, 0, sizeof pingPayload);
 
     bool cellular = webSocketLinkState.connectionAttempts > 2;
-    SessionTarget target = readTarget();
+    LinkTarget target;
+    if (hooks.targetWanted)
+        hooks.targetWanted(target);
     if (!target.tls && target.passwordSet)
         logStandard(LOG_COLOUR_WARNING, LOG_WARNING,
                     "Basic authorisation over plain ws:// sends the password unencrypted\n");

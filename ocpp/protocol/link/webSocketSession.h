@@ -9,6 +9,8 @@ struct lws_client_connect_info;
 struct lws_context;
 
 enum { SEND_SLOT_TEXT = 10000 };
+// The longest text frame taken from the central system.
+enum { RECEIVED_TEXT_MAX = 2048576 };
 
 // Runs one session on the calling thread and returns when it is over: 0 after
 // a session, -1 when no context or connection could be made or a session is
@@ -21,9 +23,10 @@ int runWebSocketSession();
 // finds no connection is kept for the next session.
 int webSocketSend(const char *frame);
 
-// Frames queued before a new connection: the BootNotification goes first,
-// then the transaction frames kept from the lost session and those still
-// queued; everything else belonged to the lost session and is dropped.
+// Frames queued before a new connection: what the opening hook queues (the
+// BootNotification) goes first, then the transaction frames kept from the
+// lost session and those still queued; everything else belonged to the lost
+// session and is dropped.
 void restartQueueForNewSession();
 
 // Asks for a ping at the next writeable event (established link only).

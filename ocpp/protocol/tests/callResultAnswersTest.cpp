@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "callResultAnswers.h"
+#include "bootNotification.h"
+#include "heartbeat.h"
 #include "startTransaction.h"
 #include "stopTransaction.h"
 #include "config/configStore.h"
@@ -17,6 +18,7 @@
 #include "stateFiles/stateFile.h"
 #include "testSupport.h"
 #include "link/webSocketLinkState.h"
+#include "startup/layerHooks.h"
 
 namespace {
 
@@ -107,6 +109,7 @@ TEST_F(Answers, StartTransactionAnswerTakesTheTransactionId)
 
 TEST_F(Answers, RefusedStartStopsChargingOnlyWhenConfigured)
 {
+    connectLayers();  // the charging stop goes through the registered stopper
     captureSmartFrames();
     captureRoutingFrames();
     struct Case {

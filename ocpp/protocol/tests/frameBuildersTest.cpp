@@ -3,17 +3,23 @@
 #include <cstring>
 #include <string>
 
-#include "authorizeRequest.h"
-#include "bootNotificationRequest.h"
-#include "callResultResponses.h"
+#include "authorize.h"
+#include "bootNotification.h"
+#include "dataTransfer.h"
+#include "frames/oneMemberAnswers.h"
 #include "config/configStore.h"
-#include "heartbeatRequest.h"
+#include "heartbeat.h"
 #include "ocppJFrameParser.h"
 #include "records/records.h"
 #include "link/senderRingBuffer.h"
-#include "stationEventRequests.h"
+#include "diagnosticsStatusNotification.h"
+#include "firmwareStatusNotification.h"
+#include "securityEventNotification.h"
+#include "setChargingProfile.h"
+#include "signCertificate.h"
 #include "station/stationIdentity.h"
 #include "statusNotification.h"
+#include "startup/layerHooks.h"
 #include "testSupport.h"
 
 namespace {
@@ -60,6 +66,7 @@ protected:
         installFakeSeams();
         initializeSenderRingBuffer();
         clearRequestIdSlots();
+        connectLayers();
         setKey(ConfigKey::BootNotificationAfterConnectionLoss, "true");
         setKey(ConfigKey::HeartbeatInterval, "60");
         setKey(ConfigKey::AuthorizeRemoteTxRequests, "false");

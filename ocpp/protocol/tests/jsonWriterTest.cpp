@@ -1,6 +1,7 @@
 #include "json/jsonWriter.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <functional>
 #include <string>
@@ -130,6 +131,40 @@ TEST(JsonWriter, ErrorTexts)
     EXPECT_STREQ(jwErrorText(6), "nesting error, not all objects closed when jwClose() called");
     EXPECT_STREQ(jwErrorText(7), "Unknown error");
     EXPECT_STREQ(jwErrorText(-1), "Unknown error");
+}
+
+// Every control character, in every place a string is written, comes out
+// escaped: the text is JSON and reads back as the bytes that went in.
+TEST(JsonWriter, EveryControlCharacterIsEscaped)
+{
+    std::string controls;
+    for (char c = 1; c < 0x20; c++)
+        controls += c;
+    for (int pretty = 0; pretty <= 1; pretty++) {
+        char buffer[2048];
+        jwBeginDocument(buffer, sizeof buffer, JW_OBJECT, pretty);
+        jwAddString(controls.c_str(), controls.c_str());
+        jwAddInt(("int" + controls).c_str(), 1);
+        jwAddBool(("bool" + controls).c_str(), 1);
+        jwAddObject(("object" + controls).c_str());
+        jwEndContainer();
+        jwAddArray(("array" + controls).c_str());
+        jwAddArrayString(controls.c_str());
+        jwAddArrayObject();
+        jwAddString("inner", ("a\"b" + controls).c_str());
+        jwEndContainer();
+        jwEndContainer();
+        ASSERT_EQ(jwClose(), 0) << pretty;
+        std::string text(buffer);
+        ASSERT_TRUE(nlohmann::json::accept(text)) << text;
+        nlohmann::json document = nlohmann::json::parse(text);
+        EXPECT_EQ(document[controls], controls);
+        EXPECT_EQ(document["int" + controls], 1);
+        EXPECT_EQ(document["bool" + controls], true);
+        EXPECT_TRUE(document["object" + controls].empty());
+        EXPECT_EQ(document["array" + controls][0], controls);
+        EXPECT_EQ(document["array" + controls][1]["inner"], "a\"b" + controls);
+    }
 }
 
 }  // namespace

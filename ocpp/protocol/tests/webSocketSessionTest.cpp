@@ -8,8 +8,9 @@
 
 #include "config/centralSystemEndpoint.h"
 #include "config/configStore.h"
-#include "frames/frameRedaction.h"
+#include "link/frameRedaction.h"
 #include "records/records.h"
+#include "startup/layerHooks.h"
 #include "link/senderRingBuffer.h"
 #include "testSupport.h"
 #include "link/webSocketLinkState.h"
@@ -119,6 +120,7 @@ TEST(WebSocketSession, TransactionFramesSurviveALostConnection)
     resetRecords(1);
     installFakeSeams();
     initializeSenderRingBuffer();
+    connectLayers();  // the new session's BootNotification
     const std::string start = "[2,\"s\",\"StartTransaction\",{\"connectorId\":1}]";
     const std::string meter = "[2,\"m\",\"MeterValues\",{\"connectorId\":1}]";
     const std::string stop = "[2,\"t\",\"StopTransaction\",{\"transactionId\":5}]";

@@ -7,6 +7,7 @@
 #include "records/records.h"
 #include "link/senderRingBuffer.h"
 #include "statusWords.h"
+#include "startup/layerHooks.h"
 #include "testSupport.h"
 #include "link/webSocketLinkState.h"
 
@@ -45,9 +46,14 @@ protected:
         clearRequestIdSlots();
         dispatched = Dispatched();
         dispatcherResult = CALL_HANDLED;
+        connectLayers();
         setCentralSystemCallDispatcher(recordDispatch);
     }
-    void TearDown() override { setCentralSystemCallDispatcher(nullptr); }
+    void TearDown() override
+    {
+        setCentralSystemCallDispatcher(nullptr);
+        setCallResultRouter(nullptr);
+    }
 };
 
 }  // namespace

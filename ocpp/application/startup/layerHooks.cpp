@@ -1,0 +1,91 @@
+#include "startup/layerHooks.h"
+
+#include <mutex>
+
+#include "authorization/authorization.h"
+#include "authorize.h"
+#include "bootNotification.h"
+#include "bus/busOutbound.h"
+#include "callResultRouter.h"
+#include "centralSystemDispatcher.h"
+#include "config/centralSystemEndpoint.h"
+#include "config/configChange.h"
+#include "config/configStore.h"
+#include "frames/oneMemberAnswers.h"
+#include "link/linkHooks.h"
+#include "ocppJFrameParser.h"
+#include "records/records.h"
+#include "smartCharge/smartChargeLink.h"
+#include "startTransaction.h"
+#include "station/seams.h"
+#include "stores/offlineQueueState.h"
+
+namespace {
+
+void onOpening()
+{
+    // From now on the clock follows the central system.
+    static const char *const ntpOff[] = {"timedatectl", "set-ntp", "0", nullptr};
+    runCommand(ntpOff);
+    bootNotificationRequest();
+}
+
+void onConnected()
+{
+    offlineQueueState.replayIdle = 0;
+    {
+        std::lock_guard<std::mutex> hold(stateLock);
+        bootHeartbeatState.bootRetryTimer = 0;
+        bootHeartbeatState.bootResendCount = 0;
+    }
+    uart_message(BUS_CONNECTION_NOTICE, 1);
+}
+
+void onClosed()
+{
+    offlineQueueState.offline_flag = 1;
+    offlineQueueState.replayIdle = 1;
+}
+
+// The user of the URL in use: the override's charge point while it is in force.
+void readCredentials(std::string &user, std::string &password)
+{
+    std::lock_guard<std::recursive_mutex> hold(configStoreLock());
+    user = centralSystemEndpoint.urlFromFile == 1 ? centralSystemEndpoint.fileChargePointId
+                                                  : centralSystemEndpoint.chargePointId;
+    password = configValues.ba_pass;
+}
+
+void readTarget(LinkTarget &target)
+{
+    std::lock_guard<std::recursive_mutex> hold(configStoreLock());
+    target.host = centralSystemEndpoint.host;
+    target.path = centralSystemEndpoint.path;
+    target.port = centralSystemEndpoint.port;
+    target.tls = centralSystemEndpoint.tlsFlag != 0;
+    target.passwordSet = !configValues.ba_pass.empty();
+}
+
+void stopCharging()
+{
+    smartChargeSendMessage(SMART_STOP_CHARGING);
+}
+
+}  // namespace
+
+void connectLayers()
+{
+    LinkHooks hooks;
+    hooks.opening = onOpening;
+    hooks.connected = onConnected;
+    hooks.closed = onClosed;
+    hooks.frameReceived = parseOcppJFrame;
+    hooks.credentialsWanted = readCredentials;
+    hooks.targetWanted = readTarget;
+    setLinkHooks(hooks);
+    registerCentralSystemDispatcher();
+    registerCallResultRouter();
+    setConfigChangeAnswer(changeConfigurationResponse);
+    setAuthorizeStatusHandler(applyAuthorizationStatus);
+    setChargingStopper(stopCharging);
+}

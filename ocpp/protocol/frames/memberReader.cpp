@@ -1,0 +1,139 @@
+#include "frames/memberReader.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "logging.h"
+
+namespace {
+
+// Index of the token after token i and everything inside it.
+int nextSibling(const RequestObject &request, int i)
+{
+    int next = i + 1;
+    while (next < request.count && request.tokens[next].start < request.tokens[i].end)
+        next++;
+    return next;
+}
+
+}  // namespace
+
+bool tokenizeRequestObject(const char *text, RequestObject &request)
+{
+    request.text = text ? text : "";
+    request.tokens.assign(REQUEST_TOKEN_MAX, JsonToken{});
+    JsonTokenizer tokenizer;
+    jsonTokenizerInit(&tokenizer);
+    request.count = jsonTokenize(&tokenizer, request.text, strlen(request.text), request.tokens.data(),
+                                 REQUEST_TOKEN_MAX);
+    if (request.count < 0) {
+        logStandard(LOG_COLOUR_ERR, LOG_ERR, "Failed to parse JSON: %d\n", request.count);
+        request.count = 0;
+        return false;
+    }
+    if (request.count < 1 || request.tokens[0].type != JSON_OBJECT) {
+        logStandard(LOG_COLOUR_ERR, LOG_ERR, "Object expected\n");
+        request.count = 0;
+        return false;
+    }
+    return true;
+}
+
+MemberReader::MemberReader(const RequestObject &request) : request_(request)
+{
+    if (request_.count < 1)
+        error_ = "request not readable";
+}
+
+int MemberReader::find(const char *key) const
+{
+    int found = -1;
+    for (int i = 1; i + 1 < request_.count; i = nextSibling(request_, i + 1))
+        if (jsonKeyEquals(request_.text, &request_.tokens[i], key) == 0)
+            found = i + 1;
+    return found;
+}
+
+std::string MemberReader::tokenText(int index) const
+{
+    const JsonToken &token = request_.tokens[index];
+    return std::string(request_.text + token.start, token.end - token.start);
+}
+
+bool MemberReader::isNull(int index) const
+{
+    return request_.tokens[index].type == JSON_PRIMITIVE && tokenText(index) == "null";
+}
+
+void MemberReader::fail(const char *key, const char *problem)
+{
+    if (error_.empty())
+        error_ = std::string(key) + " " + problem;
+}
+
+int MemberReader::require(const char *key, JsonTokenType type, const char *kind)
+{
+    int index = find(key);
+    if (index < 0) {
+        fail(key, "missing");
+        return -1;
+    }
+    if (request_.tokens[index].type != type || isNull(index)) {
+        fail(key, kind);
+        return -1;
+    }
+    return index;
+}
+
+std::string MemberReader::text(const char *key)
+{
+    int index = require(key, JSON_STRING, "is not a string");
+    return index < 0 ? std::string() : tokenText(index);
+}
+
+int MemberReader::integer(const char *key, int min, int max)
+{
+    int index = require(key, JSON_PRIMITIVE, "is not an integer");
+    if (index < 0)
+        return min;
+    std::string digits = tokenText(index);
+    char *end = nullptr;
+    errno = 0;
+    long number = strtol(digits.c_str(), &end, 10);
+    if (digits.empty() || *end != '\0' || errno == ERANGE) {
+        fail(key, "is not an integer");
+        return min;
+    }
+    if (number < min || number > max) {
+        fail(key, "is out of range");
+        return min;
+    }
+    return static_cast<int>(number);
+}
+
+std::vector<std::string> MemberReader::optionalStrings(const char *key)
+{
+    std::vector<std::string> values;
+    int index = find(key);
+    if (index < 0 || isNull(index))
+        return values;
+    if (request_.tokens[index].type != JSON_ARRAY) {
+        fail(key, "is not a list");
+        return values;
+    }
+    int end = nextSibling(request_, index);
+    for (int i = index + 1; i < end; i = nextSibling(request_, i))
+        if (request_.tokens[i].type == JSON_STRING)
+            values.push_back(tokenText(i));
+    return values;
+}
+
+bool MemberReader::written(const char *key, std::string &value) const
+{
+    int index = find(key);
+    if (index < 0)
+        return false;
+    value = tokenText(index);
+    return true;
+}

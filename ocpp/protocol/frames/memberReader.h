@@ -1,0 +1,56 @@
+// The members of a central-system request, read alike by every handler. The
+// dispatcher tokenizes the request object once; a handler reads its members
+// through a MemberReader, which remembers the first member that was missing
+// or wrong, so the handler either has all it needs or answers with one error.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "json/jsonTokenizer.h"
+
+enum { REQUEST_TOKEN_MAX = 128 };
+
+// A request object: tokens[0] is the object, the others lie inside it; all
+// are byte ranges of text. count is 0 when the object could not be read.
+struct RequestObject {
+    const char *text = "";
+    std::vector<JsonToken> tokens;
+    int count = 0;
+};
+
+// Tokenizes the object at text with room for REQUEST_TOKEN_MAX tokens. False,
+// logged, when it is not a readable object.
+bool tokenizeRequestObject(const char *text, RequestObject &request);
+
+class MemberReader {
+public:
+    // An object that could not be read is the first failure.
+    explicit MemberReader(const RequestObject &request);
+
+    // A string member, without its quotes; "" after recording the failure.
+    std::string text(const char *key);
+    // An integer member within [min, max]; min after recording the failure.
+    // Used by the requests that carry a connector, reservation or list number.
+    int integer(const char *key, int min, int max);
+    // An optional array of strings: absent or null gives none; non-string
+    // elements are skipped; any other value is a failure.
+    std::vector<std::string> optionalStrings(const char *key);
+    // Any member's value as written (a string without its quotes); false when absent.
+    bool written(const char *key, std::string &value) const;
+
+    bool ok() const { return error_.empty(); }
+    // "<key> missing", "<key> is not a string", ... of the first failure.
+    const std::string &error() const { return error_; }
+
+private:
+    // Index of the value token of the last top-level member named key, or -1.
+    int find(const char *key) const;
+    int require(const char *key, JsonTokenType type, const char *kind);
+    bool isNull(int index) const;
+    std::string tokenText(int index) const;
+    void fail(const char *key, const char *problem);
+
+    const RequestObject &request_;
+    std::string error_;
+};

@@ -1,4 +1,0 @@
-#pragma once
-
-// Queues a Heartbeat CALL with an empty payload.
-void heartbeatRequest();

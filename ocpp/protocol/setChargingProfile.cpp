@@ -1,0 +1,21 @@
+#include "setChargingProfile.h"
+
+#include "frames/framePrefix.h"
+#include "json/jsonWriter.h"
+
+namespace {
+enum { SLAVE_PROFILE_PAYLOAD = 128 };
+}  // namespace
+
+void setChargingProfileRequest(int connectorId, int limit)
+{
+    char frame[SLAVE_PROFILE_PAYLOAD + FRAME_PREFIX_MAX];
+    char payload[SLAVE_PROFILE_PAYLOAD];
+    prepareCPInitiatedMessageFirstPart("SetChargingProfile", frame, sizeof frame, NO_REQUEST_ID_SLOT);
+    jwBeginDocument(payload, sizeof payload, JW_OBJECT, 0);
+    jwAddInt("connectorId", connectorId);
+    jwAddInt("limit", limit);
+    int result = jwClose();
+    // Queued for the slave connector, so it leaves on the connector-group link.
+    finishOutgoingFrame(__func__, frame, sizeof frame, payload, result, connectorId);
+}
