@@ -1,0 +1,38 @@
+// One frame from the message router through the display's bus frame, its
+// decoding and the station model; databases in a temporary folder (none exist).
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include "agentlistener.h"
+#include "configlistener.h"
+#include "station.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static int argc = 1;
+    static char name[] = "ui-fuzz";
+    static char *argv[] = {name, nullptr};
+    static QApplication *app = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return new QApplication(argc, argv);
+    }();
+    static QTemporaryDir dir;
+    static StationFiles files = [] {
+        StationFiles f;
+        f.agentDb = dir.filePath("agent.db");
+        f.webconfigDb = dir.filePath("webconfig.db");
+        f.factoryDb = dir.filePath("mfgstore.db");
+        f.factoryWebconfigDb = dir.filePath("factory-webconfig.db");
+        f.wlanInterface = dir.filePath("wlan0");
+        return f;
+    }();
+    (void)app;
+    static BusFrame frame;
+    frame.store(reinterpret_cast<const char *>(data), size);
+    Station station(files);
+    AgentListener agent(station);
+    agent.handleFrame(frame);
+    ConfigListener config(QString("inproc://ui-fuzz"));
+    config.handleFrame(frame);
+    return 0;
+}
