@@ -1,5 +1,7 @@
 // One frame from the message router through the display's bus frame, its
-// decoding and the station model; databases in a temporary folder (none exist).
+// decoding and the station model; databases in a temporary folder (none
+// exist). The model and the listeners live across inputs (a listener opens
+// a bus context).
 #include <QApplication>
 #include <QTemporaryDir>
 
@@ -27,12 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return f;
     }();
     (void)app;
+    static Station station(files);
+    static AgentListener agent(station);
+    static ConfigListener config(QString("inproc://ui-fuzz"));
     static BusFrame frame;
     frame.store(reinterpret_cast<const char *>(data), size);
-    Station station(files);
-    AgentListener agent(station);
     agent.handleFrame(frame);
-    ConfigListener config(QString("inproc://ui-fuzz"));
     config.handleFrame(frame);
     return 0;
 }

@@ -28,6 +28,15 @@ void writeMode(const char *modeSql)
     sqlite3_close(db);
 }
 
+void writeDatabaseWithoutModeTable()
+{
+    writeMode("'ocppList'");
+    sqlite3 *db = nullptr;
+    sqlite3_open(webconfigDb, &db);
+    sqlite3_exec(db, "DROP TABLE authorizationMode;", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
 class OcppMode : public ::testing::Test {
 protected:
     void SetUp() override
@@ -65,11 +74,7 @@ TEST_F(OcppMode, MissingDatabaseIsNotCreated)
 
 TEST_F(OcppMode, MissingTableFails)
 {
-    writeMode("'ocppList'");
-    sqlite3 *db = nullptr;
-    sqlite3_open(webconfigDb, &db);
-    sqlite3_exec(db, "DROP TABLE authorizationMode;", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    writeDatabaseWithoutModeTable();
     EXPECT_EQ(readAuthorizationMode(1), 1);
     EXPECT_EQ(ocpp_enabled_flag, -1);
 }
@@ -85,11 +90,7 @@ size_t countOf(const std::string &text, const std::string &part)
 // The wait goes on every 6 s; its error is logged once a minute, through the logger.
 TEST_F(OcppMode, MissingTableIsLoggedOnceAMinuteWhileTheWaitGoesOn)
 {
-    writeMode("'ocppList'");
-    sqlite3 *db = nullptr;
-    sqlite3_open(webconfigDb, &db);
-    sqlite3_exec(db, "DROP TABLE authorizationMode;", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    writeDatabaseWithoutModeTable();
     onSleep = [] {
         if (sleepsTaken.size() == 2 * 25)  // 150 s of passes
             writeMode("'ocppList'");

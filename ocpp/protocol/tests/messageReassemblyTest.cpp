@@ -23,9 +23,21 @@ struct Case {
 
 using R = MessageReassembly;
 
+// Each case on a fresh reassembly with a limit of 16 bytes.
+template <size_t N>
+void runCases(const Case (&cases)[N])
+{
+    for (const Case &c : cases) {
+        MessageReassembly reassembly(16);
+        for (const Piece &p : c.pieces)
+            EXPECT_EQ(reassembly.add({p.data.data(), p.data.size(), p.frameRemaining, p.final, p.binary}), p.expected)
+                << c.name;
+        EXPECT_EQ(reassembly.text(), c.text) << c.name;
+    }
+}
+
 TEST(MessageReassembly, PiecesMakeOneMessageWithinTheLimit)
 {
-    const size_t limit = 16;
     const Case cases[] = {
         {"one piece", {{"[3,\"a\",{}]", 0, true, false, R::kComplete}}, "[3,\"a\",{}]"},
         {"three pieces of two frames",
@@ -38,18 +50,11 @@ TEST(MessageReassembly, PiecesMakeOneMessageWithinTheLimit)
          std::string(6, 'x') + std::string(10, 'y')},
         {"empty message", {{"", 0, true, false, R::kComplete}}, ""},
     };
-    for (const Case &c : cases) {
-        MessageReassembly reassembly(limit);
-        for (const Piece &p : c.pieces)
-            EXPECT_EQ(reassembly.add({p.data.data(), p.data.size(), p.frameRemaining, p.final, p.binary}), p.expected)
-                << c.name;
-        EXPECT_EQ(reassembly.text(), c.text) << c.name;
-    }
+    runCases(cases);
 }
 
 TEST(MessageReassembly, TooLongOrBinaryIsRefusedAtTheFirstPieceThatShowsIt)
 {
-    const size_t limit = 16;
     const Case cases[] = {
         {"header announces 2^62 bytes", {{"[3,", size_t(1) << 62, false, false, R::kTooLong}}, ""},
         {"header announces the most a length can say", {{"", SIZE_MAX, false, false, R::kTooLong}}, ""},
@@ -59,13 +64,7 @@ TEST(MessageReassembly, TooLongOrBinaryIsRefusedAtTheFirstPieceThatShowsIt)
          ""},
         {"binary frame", {{"[2,\"1\",\"Reset\",{}]", 0, true, true, R::kBinary}}, ""},
     };
-    for (const Case &c : cases) {
-        MessageReassembly reassembly(limit);
-        for (const Piece &p : c.pieces)
-            EXPECT_EQ(reassembly.add({p.data.data(), p.data.size(), p.frameRemaining, p.final, p.binary}), p.expected)
-                << c.name;
-        EXPECT_EQ(reassembly.text(), c.text) << c.name;
-    }
+    runCases(cases);
 }
 
 TEST(MessageReassembly, NextMessageStartsEmpty)
