@@ -1,5 +1,6 @@
 // The JSON tokenizer on any bytes: tokens stay inside the text and inside the
 // token array, with and without room for every token.
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -9,6 +10,9 @@
 
 #ifdef STATION_FUZZ_STRICT_JSON
 #include <nlohmann/json.hpp>
+
+// The deepest nesting the tokenizer takes; deeper JSON is refused on purpose.
+enum { TOKENIZER_NESTING_LIMIT = 64 };
 #endif
 
 namespace {
@@ -34,6 +38,31 @@ int tokenize(const std::string &text, std::vector<JsonToken> &tokens)
     return jsonTokenize(&tokenizer, text.c_str(), text.size(), tokens.data(), static_cast<unsigned>(tokens.size()));
 }
 
+#ifdef STATION_FUZZ_STRICT_JSON
+// The nesting depth of a text that is JSON.
+int nestingDepth(const std::string &text)
+{
+    int depth = 0, deepest = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); i++) {
+        char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                i++;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ']' || c == '}') {
+            depth--;
+        }
+    }
+    return deepest;
+}
+#endif
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -50,9 +79,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (count > 0)
         checkTokens(text, tokens, count);
 #ifdef STATION_FUZZ_STRICT_JSON
-    // A strict tokenizer accepts exactly the texts that are JSON.
-    if (text.find('\0') == std::string::npos && (count > 0) != nlohmann::json::accept(text))
-        abort();
+    // A strict tokenizer accepts exactly the texts that are JSON, but for
+    // nesting beyond its limit.
+    if (text.find('\0') == std::string::npos) {
+        bool json = nlohmann::json::accept(text);
+        if (count > 0 && !json)
+            abort();
+        if (count <= 0 && json && nestingDepth(text) <= TOKENIZER_NESTING_LIMIT)
+            abort();
+    }
 #endif
     return 0;
 }
