@@ -16,14 +16,15 @@ void LinkStation::startStation(const harness::CentralSystem::Options &options,
                                const std::function<void()> &beforeProgram)
 {
     central.start(options);
-    if (beforeProgram)
-        beforeProgram();
-    startProgram(central.url(), overrides);
+    startProgram(central.url(), overrides, beforeProgram);
 }
 
-void LinkStation::startProgram(const std::string &centralSystemUrl, const std::vector<fixtures::Override> &overrides)
+void LinkStation::startProgram(const std::string &centralSystemUrl, const std::vector<fixtures::Override> &overrides,
+                               const std::function<void()> &beforeProgram)
 {
     std::remove("/var/lib/holmak/connectionURL.json");
+    if (beforeProgram)
+        beforeProgram();
     std::vector<fixtures::Override> all = {
         {fixtures::Db::Webconfig, "authorizationMode", "mode", "ocppList"},
         {fixtures::Db::Webconfig, "ocppSettings", "centralSystemAddress", centralSystemUrl + "/ocpp"},
