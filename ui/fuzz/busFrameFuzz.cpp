@@ -9,6 +9,16 @@
 #include "configlistener.h"
 #include "station.h"
 
+// Qt 5.15's JSON parser leaks the first value of a duplicated key when that
+// value is an array or an object (corpus: leak-duplicate-key-with-array); the
+// fault is the library's, not the display's. The fast unwinder stops inside
+// Qt, so the leak is known only by the library it was allocated in; a leaked
+// object of the display's own still shows, as its allocation is ours.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libQt5Core.so\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static int argc = 1;
