@@ -3,7 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "certificateSigned.h"
 #include "changeConfiguration.h"
+#include "deleteCertificate.h"
+#include "getInstalledCertificateIds.h"
+#include "installCertificate.h"
 #include "getConfiguration.h"
 #include "dataTransfer.h"
 #include "link/frameRedaction.h"
@@ -34,6 +38,10 @@ const struct {
     {"\"ChangeConfiguration\"", changeConfigurationRequest},
     {"\"DataTransfer\"", dataTransferRequest},
     {"\"GetConfiguration\"", getConfigurationRequest},
+    {"\"CertificateSigned\"", certificateSignedRequest},
+    {"\"DeleteCertificate\"", deleteCertificateRequest},
+    {"\"GetInstalledCertificateIds\"", getInstalledCertificateIdsRequest},
+    {"\"InstallCertificate\"", installCertificateRequest},
 };
 
 }  // namespace
