@@ -49,8 +49,7 @@ void onClosed()
 void readCredentials(std::string &user, std::string &password)
 {
     std::lock_guard<std::recursive_mutex> hold(configStoreLock());
-    user = centralSystemEndpoint.urlFromFile == 1 ? centralSystemEndpoint.fileChargePointId
-                                                  : centralSystemEndpoint.chargePointId;
+    user = chargePointIdInUse();
     password = configValues.ba_pass;
 }
 
