@@ -8,6 +8,8 @@
 #include "deleteCertificate.h"
 #include "getInstalledCertificateIds.h"
 #include "installCertificate.h"
+#include "signedUpdateFirmware.h"
+#include "updateFirmware.h"
 #include "getConfiguration.h"
 #include "dataTransfer.h"
 #include "link/frameRedaction.h"
@@ -42,6 +44,8 @@ const struct {
     {"\"DeleteCertificate\"", deleteCertificateRequest},
     {"\"GetInstalledCertificateIds\"", getInstalledCertificateIdsRequest},
     {"\"InstallCertificate\"", installCertificateRequest},
+    {"\"SignedUpdateFirmware\"", signedUpdateFirmwareRequest},
+    {"\"UpdateFirmware\"", updateFirmwareRequest},
 };
 
 }  // namespace

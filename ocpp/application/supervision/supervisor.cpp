@@ -1,4 +1,5 @@
 #include "supervision/supervisor.h"
+#include "supervision/firmwareSupervision.h"
 
 #include "authorization/authorization.h"
 #include "logging.h"
@@ -79,6 +80,7 @@ void supervisorStep()
     } else {
         clearHeartbeatTimer();
     }
+    superviseFirmwareDownload();
     bool startWaits;
     {
         std::lock_guard<std::mutex> hold(stateLock);

@@ -210,3 +210,28 @@ int certificateMatchesKey(const std::string &certFile, const std::string &keyFil
     EVP_PKEY_free(key);
     return matches;
 }
+
+int verifyFileSignature(const std::string &file, const std::string &certFile, const std::string &signatureBase64)
+{
+    std::vector<X509Ptr> chain = readCertificateFile(certFile);
+    std::string bytes;
+    if (chain.empty() || !readFile(file, bytes) || signatureBase64.empty())
+        return -1;
+    std::vector<unsigned char> signature(signatureBase64.size());
+    int length = EVP_DecodeBlock(signature.data(), reinterpret_cast<const unsigned char *>(signatureBase64.data()),
+                                 static_cast<int>(signatureBase64.size()));
+    if (length < 0)
+        return -1;
+    // EVP_DecodeBlock counts the padding as zero bytes.
+    for (size_t i = signatureBase64.size(); i > 0 && signatureBase64[i - 1] == '='; i--)
+        length--;
+    EVP_PKEY *key = X509_get0_pubkey(chain[0].get());
+    EVP_MD_CTX *context = EVP_MD_CTX_new();
+    int verified = context && key && EVP_DigestVerifyInit(context, nullptr, EVP_sha256(), nullptr, key) == 1 &&
+                           EVP_DigestVerify(context, signature.data(), static_cast<size_t>(length),
+                                            reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size()) == 1
+                       ? 1
+                       : 0;
+    EVP_MD_CTX_free(context);
+    return verified;
+}

@@ -28,3 +28,7 @@ int verifyCertificateWithCa(const std::string &caFile, const std::string &certFi
 // keyFile (opened with the pass phrase of passwordFile when given), 0 when
 // not, -1 when a file cannot be read.
 int certificateMatchesKey(const std::string &certFile, const std::string &keyFile, const std::string &passwordFile);
+// 1 when the Base64 signature is a SHA-256 signature over the bytes of file
+// by the key of the first certificate of certFile, 0 when not, -1 when a
+// file or the signature cannot be read.
+int verifyFileSignature(const std::string &file, const std::string &certFile, const std::string &signatureBase64);
