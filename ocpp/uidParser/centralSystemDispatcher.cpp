@@ -6,6 +6,7 @@
 #include "certificateSigned.h"
 #include "changeConfiguration.h"
 #include "deleteCertificate.h"
+#include "getDiagnostics.h"
 #include "getInstalledCertificateIds.h"
 #include "installCertificate.h"
 #include "signedUpdateFirmware.h"
@@ -42,6 +43,7 @@ const struct {
     {"\"GetConfiguration\"", getConfigurationRequest},
     {"\"CertificateSigned\"", certificateSignedRequest},
     {"\"DeleteCertificate\"", deleteCertificateRequest},
+    {"\"GetDiagnostics\"", getDiagnosticsRequest},
     {"\"GetInstalledCertificateIds\"", getInstalledCertificateIdsRequest},
     {"\"InstallCertificate\"", installCertificateRequest},
     {"\"SignedUpdateFirmware\"", signedUpdateFirmwareRequest},

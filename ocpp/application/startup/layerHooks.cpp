@@ -12,9 +12,11 @@
 #include "config/configChange.h"
 #include "config/configStore.h"
 #include "frames/oneMemberAnswers.h"
+#include "getDiagnostics.h"
 #include "link/linkHooks.h"
 #include "ocppJFrameParser.h"
 #include "records/records.h"
+#include "smartCharge/smartChargeLink.h"
 #include "station/seams.h"
 #include "stores/offlineQueueState.h"
 
@@ -63,6 +65,17 @@ void readTarget(LinkTarget &target)
     target.passwordSet = !configValues.ba_pass.empty();
 }
 
+int startDiagnostics(const std::string &location, const std::string &startTime, const std::string &stopTime,
+                     const char *uniqueId)
+{
+    SmartChargeRequest request;
+    request.location = location.c_str();
+    request.startTime = startTime.c_str();
+    request.stopTime = stopTime.c_str();
+    request.uniqueId = uniqueId;
+    return smartChargeSendMessage(SMART_START_DIAGNOSTICS, request);
+}
+
 }  // namespace
 
 void connectLayers()
@@ -78,5 +91,6 @@ void connectLayers()
     registerCentralSystemDispatcher();
     registerCallResultRouter();
     setConfigChangeAnswer(changeConfigurationResponse);
+    setDiagnosticsStarter(startDiagnostics);
     setAuthorizeStatusHandler(applyAuthorizationStatus);
 }
