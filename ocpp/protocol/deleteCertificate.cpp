@@ -14,10 +14,8 @@ int deleteCertificateRequest(const RequestObject &request, const char *uniqueId)
     MemberReader members(request);
     std::string written;
     RequestObject hashData;
-    if (!members.written("certificateHashData", written) || !tokenizeRequestObject(written.c_str(), hashData)) {
-        logStandard(LOG_COLOUR_ERR, LOG_ERR, "DeleteCertificate without certificateHashData object\n");
+    if (!readMemberObject(members, "certificateHashData", written, hashData))
         return CALL_MALFORMED;
-    }
     MemberReader fields(hashData);
     std::string algorithm = fields.text("hashAlgorithm");
     std::string nameHash = fields.text("issuerNameHash");

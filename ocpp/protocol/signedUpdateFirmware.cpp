@@ -38,10 +38,8 @@ int signedUpdateFirmwareRequest(const RequestObject &request, const char *unique
     MemberReader members(request);
     std::string written;
     RequestObject firmwareObject;
-    if (!members.written("firmware", written) || !tokenizeRequestObject(written.c_str(), firmwareObject)) {
-        logStandard(LOG_COLOUR_ERR, LOG_ERR, "SignedUpdateFirmware without firmware object\n");
+    if (!readMemberObject(members, "firmware", written, firmwareObject))
         return CALL_MALFORMED;
-    }
     MemberReader fields(firmwareObject);
     FirmwareRequest firmware;
     FirmwareSchedule schedule;

@@ -1,37 +1,20 @@
 // The central system installs, lists and deletes root certificates: every
 // answer must pass the strict schema, and a rejected root is reported as a
 // security event.
-#include "linkStation.h"
+#include "requestStation.h"
 #include "testCertificates.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 
-class Certificates : public LinkStation {
-protected:
-    nlohmann::json result(const std::string &action, const nlohmann::json &params, const std::string &tag)
-    {
-        central.call(action, params, tag);
-        auto record = central.waitFor([&](const auto &r) { return r.value("tag", "") == tag; }, 20s);
-        if (!record) {
-            ADD_FAILURE() << tag << ": no answer\n" << logText();
-            return nlohmann::json();
-        }
-        EXPECT_EQ(record->value("event", ""), "commandResult") << record->dump();
-        return (*record)["result"];
-    }
-};
+class Certificates : public RequestStation {};
 
 }  // namespace
 
 TEST_F(Certificates, CentralSystemInstallsListsAndDeletesRoots)
 {
-    harness::CentralSystem::Options options;
-    options.heartbeatInterval = 300;
-    startStation(options);
-    ASSERT_TRUE(central.waitForCall("BootNotification", 40s)) << logText();
-    ASSERT_TRUE(waitForLog("BootStatus: 0", 10s)) << logText();
+    startAndBoot();
 
     const nlohmann::json central_roots = {{"certificateType", "CentralSystemRootCertificate"}};
     EXPECT_EQ(result("GetInstalledCertificateIds", central_roots, "empty"), nlohmann::json({{"status", "NotFound"}}));

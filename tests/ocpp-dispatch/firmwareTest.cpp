@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "linkStation.h"
+#include "requestStation.h"
 #include "loopbackFileServer.h"
 
 using namespace std::chrono_literals;
@@ -29,16 +29,8 @@ std::string fileText(const char *path)
     return bytes.str();
 }
 
-class Firmware : public LinkStation {
+class Firmware : public RequestStation {
 protected:
-    void startAndBoot()
-    {
-        harness::CentralSystem::Options options;
-        options.heartbeatInterval = 300;
-        startStation(options);
-        ASSERT_TRUE(central.waitForCall("BootNotification", 40s)) << logText();
-        ASSERT_TRUE(waitForLog("BootStatus: 0", 10s)) << logText();
-    }
     // The status of the next FirmwareStatusNotification after record from.
     std::string nextFirmwareStatus(size_t &from)
     {
