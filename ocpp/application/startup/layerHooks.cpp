@@ -17,6 +17,7 @@
 #include "ocppJFrameParser.h"
 #include "records/records.h"
 #include "smartCharge/smartChargeLink.h"
+#include "startTransaction.h"
 #include "station/seams.h"
 #include "stores/offlineQueueState.h"
 
@@ -76,6 +77,11 @@ int startDiagnostics(const std::string &location, const std::string &startTime, 
     return smartChargeSendMessage(SMART_START_DIAGNOSTICS, request);
 }
 
+void stopCharging()
+{
+    smartChargeSendMessage(SMART_STOP_CHARGING);
+}
+
 }  // namespace
 
 void connectLayers()
@@ -93,4 +99,5 @@ void connectLayers()
     setConfigChangeAnswer(changeConfigurationResponse);
     setDiagnosticsStarter(startDiagnostics);
     setAuthorizeStatusHandler(applyAuthorizationStatus);
+    setChargingStopper(stopCharging);
 }
