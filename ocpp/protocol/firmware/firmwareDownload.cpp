@@ -15,8 +15,6 @@
 #include "records/records.h"
 #include "station/stationPaths.h"
 
-std::string firmwareCaBundle = systemPath("certs/ca-bundle.crt");
-
 namespace {
 
 const char allowedProtocols[] = "http,https,ftp,ftps";
@@ -93,7 +91,9 @@ bool transfer(const std::string &location)
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
-    curl_easy_setopt(curl, CURLOPT_CAINFO, firmwareCaBundle.c_str());
+    // Peers are checked against the system's bundle, never left unverified.
+    std::string caBundle = systemPath("certs/ca-bundle.crt");
+    curl_easy_setopt(curl, CURLOPT_CAINFO, caBundle.c_str());
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(curl, CURLOPT_FTP_USE_EPRT, 1L);

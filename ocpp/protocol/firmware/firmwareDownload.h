@@ -5,9 +5,6 @@
 
 #include <string>
 
-// Where the transfer checks its peers; production uses the system's bundle.
-extern std::string firmwareCaBundle;
-
 // Runs on the worker thread the supervisor started; true when downloaded.
 bool downloadFirmware();
 
