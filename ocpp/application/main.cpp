@@ -1,3 +1,4 @@
+#include "certificates/signingRequest.h"
 #include "stateFiles/availabilityFile.h"
 #include "bus/busOutbound.h"
 #include "config/configLoader.h"
@@ -15,6 +16,7 @@
 #include "station/stationIdentity.h"
 #include "supervision/supervisor.h"
 
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -50,6 +52,7 @@ int main()
     startHeartbeatMeterTickThread();
     startSupervisorThread();
     startMessageSenderThread();
+    std::thread(sendCsrToCsThread).detach();
     printf("5");
     readCentralSystemAddress();
     if (ocpp_enabled_flag != 1)

@@ -3,7 +3,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "certificateSigned.h"
 #include "changeConfiguration.h"
+#include "deleteCertificate.h"
+#include "getDiagnostics.h"
+#include "getInstalledCertificateIds.h"
+#include "installCertificate.h"
+#include "signedUpdateFirmware.h"
+#include "updateFirmware.h"
 #include "getConfiguration.h"
 #include "dataTransfer.h"
 #include "link/frameRedaction.h"
@@ -34,6 +41,13 @@ const struct {
     {"\"ChangeConfiguration\"", changeConfigurationRequest},
     {"\"DataTransfer\"", dataTransferRequest},
     {"\"GetConfiguration\"", getConfigurationRequest},
+    {"\"CertificateSigned\"", certificateSignedRequest},
+    {"\"DeleteCertificate\"", deleteCertificateRequest},
+    {"\"GetDiagnostics\"", getDiagnosticsRequest},
+    {"\"GetInstalledCertificateIds\"", getInstalledCertificateIdsRequest},
+    {"\"InstallCertificate\"", installCertificateRequest},
+    {"\"SignedUpdateFirmware\"", signedUpdateFirmwareRequest},
+    {"\"UpdateFirmware\"", updateFirmwareRequest},
 };
 
 }  // namespace

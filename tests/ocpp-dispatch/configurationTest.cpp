@@ -1,37 +1,14 @@
 // The central system reads and changes the station's configuration: every
 // answer must pass the strict schema and an accepted change must reach
 // webconfig.db.
-#include "linkStation.h"
+#include "requestStation.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 
-const auto bootWait = 40s;
-
-class Configuration : public LinkStation {
+class Configuration : public RequestStation {
 protected:
-    void startAndBoot()
-    {
-        // The BootNotification answer sets HeartbeatInterval.
-        harness::CentralSystem::Options options;
-        options.heartbeatInterval = 300;
-        startStation(options);
-        ASSERT_TRUE(central.waitForCall("BootNotification", bootWait)) << logText();
-        ASSERT_TRUE(waitForLog("BootStatus: 0", 10s)) << logText();
-    }
-    // Sends one call and waits for its result.
-    nlohmann::json result(const std::string &action, const nlohmann::json &params, const std::string &tag)
-    {
-        central.call(action, params, tag);
-        auto record = central.waitFor([&](const auto &r) { return r.value("tag", "") == tag; }, 10s);
-        if (!record) {
-            ADD_FAILURE() << tag << ": no answer\n" << logText();
-            return nlohmann::json();
-        }
-        EXPECT_EQ(record->value("event", ""), "commandResult") << record->dump();
-        return (*record)["result"];
-    }
     std::string stored(const char *column)
     {
         return fixtures::read(fixtures::Db::Webconfig, "ocppConfigurations", column).value_or("<null>");

@@ -128,3 +128,10 @@ void clearEndpointConnection()
     centralSystemEndpoint.path.clear();
     centralSystemEndpoint.port = 0;
 }
+
+std::string chargePointIdInUse()
+{
+    std::lock_guard<std::recursive_mutex> hold(configStoreLock());
+    return centralSystemEndpoint.urlFromFile == 1 ? centralSystemEndpoint.fileChargePointId
+                                                  : centralSystemEndpoint.chargePointId;
+}

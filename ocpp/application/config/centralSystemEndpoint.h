@@ -32,6 +32,8 @@ int parseCentralSystemAddress(const std::string &url);
 void splitChargePointId(std::string &url);
 // The central-system address, one slash and the charge-point id.
 std::string joinConnectionUrl(const std::string &address, const std::string &chargePointId);
+// The charge point of the URL in use: the override's while it is in force. Takes the store's lock.
+std::string chargePointIdInUse();
 // Forgets host, path and port (the session is being dropped).
 void clearEndpointConnection();
 

@@ -94,12 +94,6 @@ void writeCommand(int commandId, const long long *payload)
     jwEndContainer();
 }
 
-std::string chargePointId()
-{
-    std::lock_guard<std::recursive_mutex> hold(configStoreLock());
-    return centralSystemEndpoint.chargePointId;
-}
-
 int buildWritten(int kind, const SmartChargeRequest &request, char *buffer, size_t capacity)
 {
     long long duration = 0;
@@ -108,7 +102,8 @@ int buildWritten(int kind, const SmartChargeRequest &request, char *buffer, size
                     request.duration);
         return SMART_REJECTED;
     }
-    std::string cpid = kind == SMART_START_DIAGNOSTICS ? chargePointId() : std::string();
+    // The id of the URL in use, as the Basic-authorisation user.
+    std::string cpid = kind == SMART_START_DIAGNOSTICS ? chargePointIdInUse() : std::string();
     jwBeginDocument(buffer, static_cast<uint32_t>(capacity), JW_OBJECT, 1);
     switch (kind) {
     case SMART_START_CHARGING:

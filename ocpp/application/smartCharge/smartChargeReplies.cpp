@@ -135,6 +135,13 @@ void onDiagnosticsStatus(const BusFields &fields)
     char status[TEXT_SMALL] = {};
     if (!busFieldText(fields, "status", status))
         return;
+    bool known = false;
+    for (const char *word : {"Idle", "Uploaded", "UploadFailed", "Uploading"})
+        known = known || strcmp(status, word) == 0;
+    if (!known) {
+        logStandard(LOG_COLOUR_WARNING, LOG_WARNING, "diagnostics status \"%s\" not reported\n", status);
+        return;
+    }
     {
         std::lock_guard<std::mutex> hold(stateLock);
         copyText(smartChargeState.diagnosticsStatus, status);

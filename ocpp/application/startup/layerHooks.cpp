@@ -12,6 +12,7 @@
 #include "config/configChange.h"
 #include "config/configStore.h"
 #include "frames/oneMemberAnswers.h"
+#include "getDiagnostics.h"
 #include "link/linkHooks.h"
 #include "ocppJFrameParser.h"
 #include "records/records.h"
@@ -51,8 +52,7 @@ void onClosed()
 void readCredentials(std::string &user, std::string &password)
 {
     std::lock_guard<std::recursive_mutex> hold(configStoreLock());
-    user = centralSystemEndpoint.urlFromFile == 1 ? centralSystemEndpoint.fileChargePointId
-                                                  : centralSystemEndpoint.chargePointId;
+    user = chargePointIdInUse();
     password = configValues.ba_pass;
 }
 
@@ -64,6 +64,17 @@ void readTarget(LinkTarget &target)
     target.port = centralSystemEndpoint.port;
     target.tls = centralSystemEndpoint.tlsFlag != 0;
     target.passwordSet = !configValues.ba_pass.empty();
+}
+
+int startDiagnostics(const std::string &location, const std::string &startTime, const std::string &stopTime,
+                     const char *uniqueId)
+{
+    SmartChargeRequest request;
+    request.location = location.c_str();
+    request.startTime = startTime.c_str();
+    request.stopTime = stopTime.c_str();
+    request.uniqueId = uniqueId;
+    return smartChargeSendMessage(SMART_START_DIAGNOSTICS, request);
 }
 
 void stopCharging()
@@ -86,6 +97,7 @@ void connectLayers()
     registerCentralSystemDispatcher();
     registerCallResultRouter();
     setConfigChangeAnswer(changeConfigurationResponse);
+    setDiagnosticsStarter(startDiagnostics);
     setAuthorizeStatusHandler(applyAuthorizationStatus);
     setChargingStopper(stopCharging);
 }

@@ -1,4 +1,5 @@
 #include "supervision/supervisor.h"
+#include "supervision/firmwareSupervision.h"
 
 #include "authorization/authorization.h"
 #include "connectorStatus/statusNotifier.h"
@@ -87,6 +88,7 @@ void supervisorStep()
     statusNotificationStep();
     superviseResetAfterFirmware();
     superviseEmptyReplay();
+    superviseFirmwareDownload();
     superviseStartTransaction();
     stopTransactionStep();
     superviseReset();

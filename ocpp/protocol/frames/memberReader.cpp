@@ -137,3 +137,11 @@ bool MemberReader::written(const char *key, std::string &value) const
     value = tokenText(index);
     return true;
 }
+
+bool readMemberObject(const MemberReader &members, const char *key, std::string &text, RequestObject &inner)
+{
+    if (members.written(key, text) && tokenizeRequestObject(text.c_str(), inner))
+        return true;
+    logStandard(LOG_COLOUR_ERR, LOG_ERR, "%s is not an object\n", key);
+    return false;
+}

@@ -54,3 +54,7 @@ private:
     const RequestObject &request_;
     std::string error_;
 };
+
+// The object member key of members, tokenized into inner; text keeps the
+// characters inner points into. False, logged, when it is missing or not an object.
+bool readMemberObject(const MemberReader &members, const char *key, std::string &text, RequestObject &inner);
