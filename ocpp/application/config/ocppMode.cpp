@@ -16,6 +16,13 @@ static const char webconfigDbPath[] = "/var/lib/holmak/webconfig.db";
 
 std::atomic<int> ocpp_enabled_flag{-1};
 
+static std::atomic<SessionCloser> sessionCloser{nullptr};
+
+void setSessionCloser(SessionCloser closer)
+{
+    sessionCloser = closer;
+}
+
 int isWebconfigDbPresent()
 {
     if (access(webconfigDbPath, F_OK) == 0) {
@@ -38,6 +45,10 @@ static void dropOcppSession()
         std::lock_guard<std::recursive_mutex> guard(configStoreLock());
         configValues.changeAnswerWanted = 0;
     }
+    // The connection watch opens the next session with the mode read now.
+    SessionCloser closer = sessionCloser;
+    if (closer)
+        closer();
     clearEndpointConnection();
 }
 

@@ -12,3 +12,7 @@ int isWebconfigDbPresent();
 // Drops the OCPP session and sets ocpp_enabled_flag from webconfig.db
 // authorizationMode; 0 on success, 1 on failure (the flag is then unchanged).
 int readAuthorizationMode(int rowId);
+
+// Ends the running WebSocket session; the link's is registered at start-up.
+using SessionCloser = void (*)();
+void setSessionCloser(SessionCloser closer);

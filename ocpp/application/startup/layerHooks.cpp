@@ -11,8 +11,10 @@
 #include "config/centralSystemEndpoint.h"
 #include "config/configChange.h"
 #include "config/configStore.h"
+#include "config/ocppMode.h"
 #include "frames/oneMemberAnswers.h"
 #include "link/linkHooks.h"
+#include "link/webSocketSession.h"
 #include "ocppJFrameParser.h"
 #include "records/records.h"
 #include "station/seams.h"
@@ -64,6 +66,13 @@ void readTarget(LinkTarget &target)
     target.passwordSet = !configValues.ba_pass.empty();
 }
 
+// Only a running session is closed: the wait would only slow start-up.
+void closeRunningSession()
+{
+    if (webSocketSessionRunning())
+        closeWebSocketSession();
+}
+
 }  // namespace
 
 void connectLayers()
@@ -80,4 +89,5 @@ void connectLayers()
     registerCallResultRouter();
     setConfigChangeAnswer(changeConfigurationResponse);
     setAuthorizeStatusHandler(applyAuthorizationStatus);
+    setSessionCloser(closeRunningSession);
 }

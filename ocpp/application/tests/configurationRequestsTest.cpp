@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "bootNotification.h"
 #include "centralSystemDispatcher.h"
 #include "config/configKeyTable.h"
 #include "config/configLoader.h"
@@ -165,4 +166,47 @@ TEST_F(CentralSystemRequests, RequestTooLargeToReadIsMalformed)
         keys += std::string(keys.empty() ? "" : ",") + "\"HeartbeatInterval\"";
     EXPECT_EQ(dispatch("GetConfiguration", "{\"key\":[" + keys + "]}"), CALL_MALFORMED);
     EXPECT_TRUE(takeQueuedFrames().empty());
+}
+
+TEST_F(CentralSystemRequests, ChangedValueIsTheTextItsEscapesStandFor)
+{
+    struct Case {
+        const char *request;
+        int result;
+        const char *status;   // nullptr: no answer
+        const char *stored;   // FreeModeRFID afterwards
+    } cases[] = {
+        {"{\"key\":\"FreeModeRFID\",\"value\":\"\\u0041B\\\"C\"}", CALL_HANDLED, "Accepted", "AB\"C"},
+        {"{\"key\":\"Free\\u004dodeRFID\",\"value\":\"\\u00e7\"}", CALL_HANDLED, "Accepted", "\xc3\xa7"},
+        {"{\"key\":\"FreeModeRFID\",\"value\":\"A\\u0000B\"}", CALL_MALFORMED, nullptr, "\xc3\xa7"},
+        {"{\"key\":\"FreeModeRFID\",\"value\":\"\\ud800\"}", CALL_MALFORMED, nullptr, "\xc3\xa7"},
+        {"{\"key\":\"FreeModeRFID\",\"value\":5}", CALL_MALFORMED, nullptr, "\xc3\xa7"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(dispatch("ChangeConfiguration", c.request), c.result) << c.request;
+        std::vector<std::string> frames = takeQueuedFrames();
+        if (c.status) {
+            ASSERT_EQ(frames.size(), 1u) << c.request;
+            EXPECT_EQ(nlohmann::json::parse(frames[0])[2]["status"], c.status) << c.request;
+        } else {
+            EXPECT_TRUE(frames.empty()) << c.request;
+        }
+        EXPECT_EQ(configText(ConfigKey::FreeModeRFID), c.stored) << c.request;
+        EXPECT_EQ(queryText(webconfig, "SELECT FreeModeRFID FROM ocppConfigurations WHERE rowid = 1"), c.stored);
+    }
+}
+
+TEST_F(CentralSystemRequests, BootIntervalKeepsTheHeartbeatLimit)
+{
+    const struct {
+        int interval;
+        const char *kept;
+    } cases[] = {{300, "300"}, {100000, "300"}, {86500, "86500"}};
+    for (const auto &c : cases) {
+        nlohmann::json answer = {{"status", "Accepted"}, {"interval", c.interval}};
+        parseBootNotificationResponse(answer.dump().c_str());
+        takeQueuedFrames();
+        EXPECT_EQ(configText(ConfigKey::HeartbeatInterval), c.kept) << c.interval;
+        EXPECT_EQ(queryText(webconfig, "SELECT HeartbeatInterval FROM ocppConfigurations WHERE rowid = 1"), c.kept);
+    }
 }

@@ -30,6 +30,8 @@ public:
 
     // A string member, without its quotes; "" after recording the failure.
     std::string text(const char *key);
+    // A string member with its escapes decoded; a \u0000 is a failure.
+    std::string decodedText(const char *key);
     // An integer member within [min, max]; min after recording the failure.
     // Used by the requests that carry a connector, reservation or list number.
     int integer(const char *key, int min, int max);
