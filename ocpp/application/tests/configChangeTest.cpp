@@ -10,6 +10,7 @@
 #include "config/centralSystemEndpoint.h"
 #include "config/configChange.h"
 #include "config/configLoader.h"
+#include "config/ocppSettings.h"
 #include "config/configStore.h"
 #include "dispatchStation.h"
 #include "records/records.h"
@@ -277,4 +278,17 @@ TEST_F(ConfigChange, ConnectionUrlMustReachACentralSystem)
         EXPECT_EQ(kept, std::string(c.status) == "RebootRequired") << c.url;
         EXPECT_EQ(centralSystemEndpoint.host, hostBefore) << c.url;
     }
+}
+
+TEST_F(ConfigChange, CommittedOverrideIsTheChargePointFromThenOn)
+{
+    centralSystemEndpoint.urlFromFile = 1;
+    centralSystemEndpoint.chargePointId = "CP-OLD";
+    centralSystemEndpoint.fileAddress = "ws://127.0.0.1:9100/ocpp/";
+    centralSystemEndpoint.fileChargePointId = "CP-NEW";
+    commitConnectionUrlOverride(true);
+    EXPECT_EQ(centralSystemEndpoint.urlFromFile, 0);
+    EXPECT_EQ(centralSystemEndpoint.chargePointId, "CP-NEW");
+    EXPECT_EQ(queryText(webconfig, "SELECT chargePointId FROM ocppSettings WHERE rowid = 1").c_str(),
+              std::string("CP-NEW"));
 }
