@@ -17,6 +17,8 @@
 #include "link/webSocketSession.h"
 #include "ocppJFrameParser.h"
 #include "records/records.h"
+#include "smartCharge/smartChargeLink.h"
+#include "smartChargeHooks.h"
 #include "station/seams.h"
 #include "stores/offlineQueueState.h"
 
@@ -66,6 +68,17 @@ void readTarget(LinkTarget &target)
     target.passwordSet = !configValues.ba_pass.empty();
 }
 
+int tellLocalListWaiting()
+{
+    return smartChargeSendMessage(SMART_SEND_LOCAL_LIST) == SMART_SENT ? 0 : 1;
+}
+
+bool localListReportedEmpty()
+{
+    std::lock_guard<std::mutex> hold(stateLock);
+    return smartChargeState.localListEmpty != 0;
+}
+
 // Only a running session is closed: the wait would only slow start-up.
 void closeRunningSession()
 {
@@ -90,4 +103,8 @@ void connectLayers()
     setConfigChangeAnswer(changeConfigurationResponse);
     setAuthorizeStatusHandler(applyAuthorizationStatus);
     setSessionCloser(closeRunningSession);
+    SmartChargeHooks smartHooks;
+    smartHooks.localListWaiting = tellLocalListWaiting;
+    smartHooks.localListEmpty = localListReportedEmpty;
+    setSmartChargeHooks(smartHooks);
 }
