@@ -12,11 +12,8 @@ int clearCacheRequest(const RequestObject &request, const char *uniqueId)
     printf("--> JSON PARSER <--\n");
     logStandard(LOG_COLOUR_INFO, LOG_INFO, "Clear Cache Message Received :\n");
     printf("remote id: %s\n", uniqueId);
-    MemberReader members(request);
-    if (!members.ok()) {
-        logStandard(LOG_COLOUR_ERR, LOG_ERR, "ClearCache: %s\n", members.error().c_str());
+    if (!requestObjectReadable(request, "ClearCache"))
         return CALL_MALFORMED;
-    }
     // A cache that could not be emptied would still let old cards in.
     clearCacheResponse(uniqueId, clearAuthorizationCache() ? "Accepted" : "Rejected");
     return CALL_HANDLED;

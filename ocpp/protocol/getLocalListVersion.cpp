@@ -13,11 +13,8 @@ int getLocalListVersionRequest(const RequestObject &request, const char *uniqueI
     printf("--> JSON PARSER <--\n");
     logStandard(LOG_COLOUR_INFO, LOG_INFO, "GetLocalListVersion Message Received :\n");
     printf("remote id: %s\n", uniqueId);
-    MemberReader members(request);
-    if (!members.ok()) {
-        logStandard(LOG_COLOUR_ERR, LOG_ERR, "GetLocalListVersion: %s\n", members.error().c_str());
+    if (!requestObjectReadable(request, "GetLocalListVersion"))
         return CALL_MALFORMED;
-    }
     const SmartChargeHooks &hooks = smartChargeHooks();
     long version = 0;
     if (isLocalListVersionFileExist() && !(hooks.localListEmpty && hooks.localListEmpty()))

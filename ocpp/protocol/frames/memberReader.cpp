@@ -41,6 +41,14 @@ bool tokenizeRequestObject(const char *text, RequestObject &request)
     return true;
 }
 
+bool requestObjectReadable(const RequestObject &request, const char *action)
+{
+    if (request.count >= 1)
+        return true;
+    logStandard(LOG_COLOUR_ERR, LOG_ERR, "%s: request not readable\n", action);
+    return false;
+}
+
 MemberReader::MemberReader(const RequestObject &request) : request_(request)
 {
     if (request_.count < 1)

@@ -23,6 +23,10 @@ struct RequestObject {
 // logged, when it is not a readable object.
 bool tokenizeRequestObject(const char *text, RequestObject &request);
 
+// For a request without members: whether its object is readable; logged with
+// the action's name when not.
+bool requestObjectReadable(const RequestObject &request, const char *action);
+
 class MemberReader {
 public:
     // An object that could not be read is the first failure.
