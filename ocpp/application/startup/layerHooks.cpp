@@ -19,6 +19,7 @@
 #include "records/records.h"
 #include "smartCharge/smartChargeLink.h"
 #include "smartChargeHooks.h"
+#include "startTransaction.h"
 #include "station/seams.h"
 #include "stores/offlineQueueState.h"
 
@@ -68,6 +69,11 @@ void readTarget(LinkTarget &target)
     target.passwordSet = !configValues.ba_pass.empty();
 }
 
+void stopCharging()
+{
+    smartChargeSendMessage(SMART_STOP_CHARGING);
+}
+
 int tellLocalListWaiting()
 {
     return smartChargeSendMessage(SMART_SEND_LOCAL_LIST) == SMART_SENT ? 0 : 1;
@@ -107,4 +113,5 @@ void connectLayers()
     smartHooks.localListWaiting = tellLocalListWaiting;
     smartHooks.localListEmpty = localListReportedEmpty;
     setSmartChargeHooks(smartHooks);
+    setChargingStopper(stopCharging);
 }
