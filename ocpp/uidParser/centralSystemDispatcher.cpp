@@ -13,6 +13,9 @@
 #include "updateFirmware.h"
 #include "getConfiguration.h"
 #include "dataTransfer.h"
+#include "clearCache.h"
+#include "getLocalListVersion.h"
+#include "sendLocalList.h"
 #include "link/frameRedaction.h"
 #include "frames/memberReader.h"
 #include "logging.h"
@@ -38,6 +41,9 @@ const struct {
     const char *action;
     CentralSystemRequestHandler handler;
 } requestHandlers[] = {
+    {"\"SendLocalList\"", sendLocalListRequest},
+    {"\"GetLocalListVersion\"", getLocalListVersionRequest},
+    {"\"ClearCache\"", clearCacheRequest},
     {"\"ChangeConfiguration\"", changeConfigurationRequest},
     {"\"DataTransfer\"", dataTransferRequest},
     {"\"GetConfiguration\"", getConfigurationRequest},

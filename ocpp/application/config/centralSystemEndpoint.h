@@ -28,6 +28,10 @@ static const unsigned chargePointIdCapacity = 127;
 // Sets host, port, path and tlsFlag from url. Returns 0, or 1 when the URL
 // cannot be used (host left empty, so the connection attempt fails and is retried).
 int parseCentralSystemAddress(const std::string &url);
+// Whether url may replace the central system's address: ws or wss, a host, a
+// port 1-65535 or none and a charge-point id as its last path segment; never
+// wss in use to ws while a password is set. The address in use is not touched.
+bool isUsableConnectionUrl(const std::string &url, bool passwordSet);
 // Cuts the last path segment off url (which keeps its slash) into fileChargePointId.
 void splitChargePointId(std::string &url);
 // The central-system address, one slash and the charge-point id.

@@ -11,12 +11,15 @@
 #include "config/centralSystemEndpoint.h"
 #include "config/configChange.h"
 #include "config/configStore.h"
+#include "config/ocppMode.h"
 #include "frames/oneMemberAnswers.h"
 #include "getDiagnostics.h"
 #include "link/linkHooks.h"
+#include "link/webSocketSession.h"
 #include "ocppJFrameParser.h"
 #include "records/records.h"
 #include "smartCharge/smartChargeLink.h"
+#include "smartChargeHooks.h"
 #include "startTransaction.h"
 #include "station/seams.h"
 #include "stores/offlineQueueState.h"
@@ -82,6 +85,24 @@ void stopCharging()
     smartChargeSendMessage(SMART_STOP_CHARGING);
 }
 
+int tellLocalListWaiting()
+{
+    return smartChargeSendMessage(SMART_SEND_LOCAL_LIST) == SMART_SENT ? 0 : 1;
+}
+
+bool localListReportedEmpty()
+{
+    std::lock_guard<std::mutex> hold(stateLock);
+    return smartChargeState.localListEmpty != 0;
+}
+
+// Only a running session is closed: the wait would only slow start-up.
+void closeRunningSession()
+{
+    if (webSocketSessionRunning())
+        closeWebSocketSession();
+}
+
 }  // namespace
 
 void connectLayers()
@@ -99,5 +120,10 @@ void connectLayers()
     setConfigChangeAnswer(changeConfigurationResponse);
     setDiagnosticsStarter(startDiagnostics);
     setAuthorizeStatusHandler(applyAuthorizationStatus);
+    setSessionCloser(closeRunningSession);
+    SmartChargeHooks smartHooks;
+    smartHooks.localListWaiting = tellLocalListWaiting;
+    smartHooks.localListEmpty = localListReportedEmpty;
+    setSmartChargeHooks(smartHooks);
     setChargingStopper(stopCharging);
 }

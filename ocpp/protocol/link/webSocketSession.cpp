@@ -514,6 +514,11 @@ void closeWebSocketSession()
     sleepSeconds(5);
 }
 
+bool webSocketSessionRunning()
+{
+    return sessionRunning != 0;
+}
+
 void setConnectionStatus(int value)
 {
     printf("connectionStatus: %d\n", value);
