@@ -9,6 +9,8 @@
 using namespace std::chrono_literals;
 
 namespace {
+const auto bootWait = 40s;
+
 
 class Configuration : public RequestStation {
 protected:
