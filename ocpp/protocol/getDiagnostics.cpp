@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "firmware/firmwareRequest.h"
-#include "frames/jsonStringText.h"
+#include "json/jsonString.h"
 #include "logging.h"
 #include "ocppJFrameParser.h"
 #include "station/stationPaths.h"
@@ -34,7 +34,7 @@ std::string optionalText(MemberReader &members, const char *key)
     if (!members.written(key, written) || written == "null")
         return std::string();
     std::string text;
-    if (!decodeJsonString(members.text(key), text))
+    if (!jsonDecodeString(members.text(key), text))
         return std::string();
     return text;
 }
@@ -52,7 +52,7 @@ int getDiagnosticsRequest(const RequestObject &request, const char *uniqueId)
     removeOldArchives();
     MemberReader members(request);
     std::string location;
-    bool readable = decodeJsonString(members.text("location"), location);
+    bool readable = jsonDecodeString(members.text("location"), location);
     std::string startTime = optionalText(members, "startTime");
     std::string stopTime = optionalText(members, "stopTime");
     if (!members.ok() || !readable || location.empty()) {

@@ -11,7 +11,6 @@ using namespace std::chrono_literals;
 namespace {
 const auto bootWait = 40s;
 
-
 class Configuration : public RequestStation {
 protected:
     std::string stored(const char *column)

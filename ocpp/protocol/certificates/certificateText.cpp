@@ -1,6 +1,6 @@
 #include "certificates/certificateText.h"
 
-#include "frames/jsonStringText.h"
+#include "json/jsonString.h"
 #include "logging.h"
 
 bool readCertificateText(MemberReader &members, const char *key, size_t maxLength, std::string &pem)
@@ -18,7 +18,7 @@ bool readCertificateText(MemberReader &members, const char *key, size_t maxLengt
     std::string text;
     for (const std::string &part : parts) {
         std::string decoded;
-        if (!decodeJsonString(part, decoded)) {
+        if (!jsonDecodeString(part, decoded)) {
             logStandard(LOG_COLOUR_ERR, LOG_ERR, "SEC: %s is badly escaped\n", key);
             return false;
         }

@@ -1,6 +1,6 @@
 #include "firmware/firmwareRequestMembers.h"
 
-#include "frames/jsonStringText.h"
+#include "json/jsonString.h"
 #include "frames/ocppTime.h"
 #include "logging.h"
 
@@ -28,7 +28,7 @@ bool readFirmwareMembers(MemberReader &fields, const char *dateKey, MemberReader
         logStandard(LOG_COLOUR_ERR, LOG_ERR, "firmware request: %s\n", error.c_str());
         return false;
     }
-    if (!decodeJsonString(location, request.location) || !decodeJsonString(date, request.retrieveDate) ||
+    if (!jsonDecodeString(location, request.location) || !jsonDecodeString(date, request.retrieveDate) ||
         parseOcppDateTime(request.retrieveDate.c_str(), &request.retrieveAt) != 0) {
         logStandard(LOG_COLOUR_ERR, LOG_ERR, "firmware request: unreadable location or %s\n", dateKey);
         return false;
