@@ -1,6 +1,7 @@
 #include "stateFiles/availabilityFile.h"
 #include "bus/busOutbound.h"
 #include "config/configLoader.h"
+#include "connectorGroup/connectorGroupRole.h"
 #include "startup/configStartup.h"
 #include "startup/layerHooks.h"
 #include "startup/connectionWatch.h"
@@ -47,6 +48,7 @@ int main()
     }
     printStartupMessage(projectVersion.c_str());
     readConsoleParameters();
+    configureMasterSlaveRole();
     startHeartbeatMeterTickThread();
     startSupervisorThread();
     startMessageSenderThread();
@@ -57,6 +59,7 @@ int main()
     removeDiagnosticsFiles();
     uart_message(BUS_GENERAL_STATUS, 0);
     printf("6");
+    printf("master %d, slave %d\n", connectorGroupRole.master, connectorGroupRole.slave);
     waitForStationStatus();
     waitForCellular();
     waitForSerialNumber();

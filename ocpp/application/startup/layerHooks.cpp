@@ -11,6 +11,7 @@
 #include "config/centralSystemEndpoint.h"
 #include "config/configChange.h"
 #include "config/configStore.h"
+#include "connectorGroup/masterFrameDispatcher.h"
 #include "frames/oneMemberAnswers.h"
 #include "link/linkHooks.h"
 #include "ocppJFrameParser.h"
@@ -54,6 +55,15 @@ void readCredentials(std::string &user, std::string &password)
     password = configValues.ba_pass;
 }
 
+// A connector-group master routes each message by connector first.
+void onFrameReceived(const char *text)
+{
+    if (connectorGroupRouting())
+        masterFrameDispatcher(text);
+    else
+        parseOcppJFrame(text);
+}
+
 void readTarget(LinkTarget &target)
 {
     std::lock_guard<std::recursive_mutex> hold(configStoreLock());
@@ -72,7 +82,7 @@ void connectLayers()
     hooks.opening = onOpening;
     hooks.connected = onConnected;
     hooks.closed = onClosed;
-    hooks.frameReceived = parseOcppJFrame;
+    hooks.frameReceived = onFrameReceived;
     hooks.credentialsWanted = readCredentials;
     hooks.targetWanted = readTarget;
     setLinkHooks(hooks);
