@@ -1,7 +1,9 @@
 // Figures of the idle link (not a test): resident memory of ocpp after boot,
 // its CPU time over a minute of heartbeats, and the round trip of a request
 // the station answers at once through its outgoing queue (the 100 ms drain
-// sets the floor). Run through bench-link, inside the sandbox.
+// sets the floor), with the CPU time those trips took. With NumberOfConnectors
+// 2 every received message takes the connector-group master's route first.
+// Run through bench-link, inside the sandbox.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -64,6 +66,7 @@ int main(int argc, char **argv)
 {
     int idleSeconds = argc > 1 ? std::atoi(argv[1]) : 60;
     int roundTrips = argc > 2 ? std::atoi(argv[2]) : 30;
+    const char *connectors = argc > 3 ? argv[3] : "1";
 
     harness::CentralSystem central;
     harness::CentralSystem::Options options;
@@ -71,7 +74,9 @@ int main(int argc, char **argv)
     central.start(options);
     fixtures::writeAll({{fixtures::Db::Webconfig, "authorizationMode", "mode", "ocppList"},
                         {fixtures::Db::Webconfig, "ocppSettings", "centralSystemAddress", central.url() + "/ocpp"},
-                        {fixtures::Db::Webconfig, "ocppSettings", "chargePointId", "NQX36-BENCH"}});
+                        {fixtures::Db::Webconfig, "ocppSettings", "chargePointId", "NQX36-BENCH"},
+                        {fixtures::Db::Webconfig, "ocppConfigurations", "NumberOfConnectors", connectors}});
+    printf("NumberOfConnectors %s\n", connectors);
     standins::StationAgent agent;
     agent.start();
     harness::ChildProcess ocpp;
@@ -90,6 +95,7 @@ int main(int argc, char **argv)
            heartbeats(central) - heartbeatsBefore);
 
     std::vector<double> milliseconds;
+    cpuBefore = cpuMilliseconds(ocpp.pid());
     for (int i = 0; i < roundTrips; i++) {
         std::string tag = "trip" + std::to_string(i);
         auto sent = steady_clock::now();
@@ -103,6 +109,7 @@ int main(int argc, char **argv)
         printf("request to answer at the central system (%zu trips, 20 ms polling): min %.0f ms, median %.0f ms, "
                "max %.0f ms\n",
                milliseconds.size(), milliseconds.front(), milliseconds[milliseconds.size() / 2], milliseconds.back());
+    printf("CPU time over the %d trips: %ld ms\n", roundTrips, cpuMilliseconds(ocpp.pid()) - cpuBefore);
     ocpp.stop();
     return 0;
 }
