@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "centralSystemDispatcher.h"
-#include "frames/frameRedaction.h"
+#include "startup/layerHooks.h"
+#include "link/frameRedaction.h"
 #include "fuzzStation.h"
 #include "link/webSocketSession.h"
 #include "ocppJFrameParser.h"
@@ -14,7 +14,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     resetFuzzStation();
-    registerCentralSystemDispatcher();
+    connectLayers();
     clearRequestIdSlots();
     for (int slot = 0; slot < REQUEST_ID_SLOT_COUNT; slot++)
         rememberRequestId(static_cast<RequestIdSlot>(slot), std::to_string(slot).c_str());

@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 // The deepest nesting the tokenizer takes; deeper JSON is refused on purpose.
-enum { TOKENIZER_NESTING_LIMIT = 64 };
+enum { TOKENIZER_NESTING_LIMIT = JSON_NESTING_MAX };
 #endif
 
 namespace {
