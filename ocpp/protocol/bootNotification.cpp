@@ -151,6 +151,8 @@ void acceptBoot()
             } else {
                 // The status notifier reports the connector again.
                 connectorState.previousPilotState = -1;
+                connectorState.availabilityReported = 0;
+                connectorState.faultReported = 0;
                 bootHeartbeatState.heartbeatDue = 1;
             }
         }

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <optional>
+#include <sys/types.h>
 #include <string>
 #include <vector>
 
@@ -51,3 +52,8 @@ private:
     void start(const std::string &address, const std::vector<fixtures::Override> &overrides,
                const std::string &readyLine);
 };
+
+// Figures of a running program for the benchmarks: utime + stime in
+// milliseconds and the resident set in kB, from /proc.
+double processCpuMilliseconds(pid_t pid);
+long processResidentKilobytes(pid_t pid);

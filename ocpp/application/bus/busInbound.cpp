@@ -14,6 +14,7 @@
 #include "station/stationIdentity.h"
 #include "link/webSocketLinkState.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -69,7 +70,8 @@ void takePhaseValues(const BusFields &fields, int32_t (&values)[PHASE_COUNT], ch
     }
     std::lock_guard<std::mutex> guard(stateLock);
     int64_t sum = int64_t(values[0]) + values[1] + values[2];
-    total = static_cast<int32_t>(sum);
+    // A sum beyond 32 bits stays at the bound instead of wrapping to the other sign.
+    total = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(sum, INT32_MIN), INT32_MAX));
 }
 
 void onActivePower(const BusFields &fields)

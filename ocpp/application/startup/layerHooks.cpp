@@ -16,6 +16,8 @@
 #include "link/linkHooks.h"
 #include "ocppJFrameParser.h"
 #include "records/records.h"
+#include "smartCharge/smartChargeLink.h"
+#include "startTransaction.h"
 #include "station/seams.h"
 #include "stores/offlineQueueState.h"
 
@@ -74,6 +76,11 @@ void readTarget(LinkTarget &target)
     target.passwordSet = !configValues.ba_pass.empty();
 }
 
+void stopCharging()
+{
+    smartChargeSendMessage(SMART_STOP_CHARGING);
+}
+
 }  // namespace
 
 void connectLayers()
@@ -90,4 +97,5 @@ void connectLayers()
     registerCallResultRouter();
     setConfigChangeAnswer(changeConfigurationResponse);
     setAuthorizeStatusHandler(applyAuthorizationStatus);
+    setChargingStopper(stopCharging);
 }

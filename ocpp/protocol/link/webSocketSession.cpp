@@ -91,6 +91,11 @@ void markLinkDown()
     tellClosed();
     webSocketLinkState.centralSystemOnline = 0;
     setConnectionStatus(0);
+    {
+        // No Authorize answer comes on a lost link: a remote start waiting for one is decided.
+        std::lock_guard<std::mutex> hold(stateLock);
+        transactionState.remoteStartDeciding = 0;
+    }
     forgetConnection();
     handBackSendSlot();
 }

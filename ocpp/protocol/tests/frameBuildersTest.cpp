@@ -18,7 +18,7 @@
 #include "setChargingProfile.h"
 #include "signCertificate.h"
 #include "station/stationIdentity.h"
-#include "statusNotificationRequest.h"
+#include "statusNotification.h"
 #include "startup/layerHooks.h"
 #include "testSupport.h"
 
