@@ -2,7 +2,7 @@
 // central system asks of connectors 2 to 5 is neither answered nor acted on,
 // whatever shape the message has, while everything else, and the station's
 // own calls, take their usual road. NumberOfConnectors 1 routes nothing.
-#include "authStation.h"
+#include "transactionStation.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ const fixtures::Override connectors(const char *count)
     return {fixtures::Db::Webconfig, "ocppConfigurations", "NumberOfConnectors", count};
 }
 
-class GroupRouting : public AuthStation {
+class GroupRouting : public TransactionStation {
 protected:
     struct Sent {
         std::string id;
@@ -192,11 +192,29 @@ TEST_F(GroupRouting, TheStationsOwnCallsAreAnsweredThroughTheMasterRoad)
     EXPECT_TRUE(station.waitForLog("BootStatus: 0", answerTimeout));
     EXPECT_TRUE(station.waitForLog("HeartBeat Message Received", answerTimeout));
     central.setIdTagStatus("BLOCK1", "Blocked");
-    for (const char *card : {"ACCEPT1", "BLOCK1"}) {
-        auto response = authorizationResponse(present(card), answerTimeout);
-        ASSERT_TRUE(response) << card;
-        EXPECT_EQ((*response)["status"], std::string(card) == "ACCEPT1" ? "Accepted" : "Blocked");
-    }
+    auto refused = authorizationResponse(present("BLOCK1"), answerTimeout);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ((*refused)["status"], "Blocked");
+
+    // A whole transaction: each answer must reach the station for the next step.
+    size_t commands = station.agent.frameCount();
+    smart.sendCurrentLimit(16);
+    ASSERT_TRUE(boardCommand(commands, 10, answerTimeout));
+    json start = chargeWith("CARD1");
+    ASSERT_FALSE(start.empty());
+    EXPECT_EQ(start["params"]["connectorId"], 1);
+    int transactionId = -1;
+    ASSERT_TRUE(eventually([&] {
+        transactionId = answeredTransactionId(start["messageId"]);
+        json record = json::parse(powerLossRecord(), nullptr, false);
+        return transactionId > 0 && record.is_object() && record.value("TransactionId", 0) == transactionId;
+    })) << "the StartTransaction answer did not reach the station";
+    size_t ended = mark();
+    station.agent.pullCable();
+    json stop = nextCall("StopTransaction", ended);
+    EXPECT_EQ(stop["params"]["transactionId"], transactionId);
+    EXPECT_TRUE(eventually([] { return powerLossRecord().empty(); }))
+        << "the StopTransaction answer did not reach the station";
     expectNoValidationFailures();
 }
 
