@@ -2,6 +2,7 @@
 #include "stateFiles/availabilityFile.h"
 #include "bus/busOutbound.h"
 #include "config/configLoader.h"
+#include "connectorGroup/connectorGroupRole.h"
 #include "startup/configStartup.h"
 #include "startup/layerHooks.h"
 #include "startup/connectionWatch.h"
@@ -49,6 +50,7 @@ int main()
     }
     printStartupMessage(projectVersion.c_str());
     readConsoleParameters();
+    configureMasterSlaveRole();
     startHeartbeatMeterTickThread();
     startSupervisorThread();
     startMessageSenderThread();
@@ -60,6 +62,7 @@ int main()
     removeDiagnosticsFiles();
     uart_message(BUS_GENERAL_STATUS, 0);
     printf("6");
+    printf("master %d, slave %d\n", connectorGroupRole.master, connectorGroupRole.slave);
     waitForStationStatus();
     waitForCellular();
     waitForSerialNumber();

@@ -48,9 +48,10 @@ void AuthStation::start(const std::string &address, const std::vector<fixtures::
     ASSERT_TRUE(station.waitForLog(readyLine, startupTimeout)) << "ocpp did not get ready: " << readyLine;
 }
 
-void AuthStation::startOnline(const std::vector<fixtures::Override> &overrides)
+void AuthStation::startOnline(const std::vector<fixtures::Override> &overrides,
+                              const harness::CentralSystem::Options &options)
 {
-    central.start();
+    central.start(options);
     start(central.url() + "/ocpp", overrides, "set ocpp server connection status to 1");
 }
 

@@ -23,7 +23,8 @@ protected:
 
     // Online: the central system runs and ocpp waits until its boot is accepted.
     // Offline: the address leads nowhere and ocpp waits until it found that out.
-    void startOnline(const std::vector<fixtures::Override> &overrides = {});
+    void startOnline(const std::vector<fixtures::Override> &overrides = {},
+                     const harness::CentralSystem::Options &options = {});
     void startOffline(const std::vector<fixtures::Override> &overrides = {});
 
     // The agent reads a card; returns the agent's frame count before it.

@@ -12,6 +12,7 @@
 #include "config/configChange.h"
 #include "config/configStore.h"
 #include "config/ocppMode.h"
+#include "connectorGroup/masterFrameDispatcher.h"
 #include "frames/oneMemberAnswers.h"
 #include "getDiagnostics.h"
 #include "link/linkHooks.h"
@@ -57,6 +58,15 @@ void readCredentials(std::string &user, std::string &password)
     std::lock_guard<std::recursive_mutex> hold(configStoreLock());
     user = chargePointIdInUse();
     password = configValues.ba_pass;
+}
+
+// A connector-group master routes each message by connector first.
+void onFrameReceived(const char *text)
+{
+    if (connectorGroupRouting())
+        masterFrameDispatcher(text);
+    else
+        parseOcppJFrame(text);
 }
 
 void readTarget(LinkTarget &target)
@@ -111,7 +121,7 @@ void connectLayers()
     hooks.opening = onOpening;
     hooks.connected = onConnected;
     hooks.closed = onClosed;
-    hooks.frameReceived = parseOcppJFrame;
+    hooks.frameReceived = onFrameReceived;
     hooks.credentialsWanted = readCredentials;
     hooks.targetWanted = readTarget;
     setLinkHooks(hooks);
