@@ -22,6 +22,10 @@ function(station_test name target)
   if(NOT ST_TIMEOUT)
     set(ST_TIMEOUT 300)
   endif()
+  # Under user-mode emulation the same work takes several times as long.
+  if(CMAKE_CROSSCOMPILING_EMULATOR)
+    math(EXPR ST_TIMEOUT "${ST_TIMEOUT} * 5")
+  endif()
   add_test(NAME ${name}
            COMMAND ${STATION_SANDBOX} --root ${STATION_ROOTS}/${name} --keep ${CMAKE_BINARY_DIR}
                    -- ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${target}>)

@@ -61,6 +61,19 @@ int nestingDepth(const std::string &text)
     }
     return deepest;
 }
+
+// nlohmann refuses a number beyond double range (it converts numbers, the
+// tokenizer does not): the text is JSON all the same.
+bool refusedOnlyForNumberRange(const std::string &text)
+{
+    try {
+        (void)nlohmann::json::parse(text);
+    } catch (const nlohmann::json::out_of_range &) {
+        return true;
+    } catch (const nlohmann::json::exception &) {
+    }
+    return false;
+}
 #endif
 
 }  // namespace
@@ -83,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // nesting beyond its limit.
     if (text.find('\0') == std::string::npos) {
         bool json = nlohmann::json::accept(text);
-        if (count > 0 && !json)
+        if (count > 0 && !json && !refusedOnlyForNumberRange(text))
             abort();
         if (count <= 0 && json && nestingDepth(text) <= TOKENIZER_NESTING_LIMIT)
             abort();

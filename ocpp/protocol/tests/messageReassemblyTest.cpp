@@ -56,7 +56,9 @@ TEST(MessageReassembly, PiecesMakeOneMessageWithinTheLimit)
 TEST(MessageReassembly, TooLongOrBinaryIsRefusedAtTheFirstPieceThatShowsIt)
 {
     const Case cases[] = {
-        {"header announces 2^62 bytes", {{"[3,", size_t(1) << 62, false, false, R::kTooLong}}, ""},
+        {"header announces a quarter of what a length can say",
+         {{"[3,", size_t(1) << (sizeof(size_t) * 8 - 2), false, false, R::kTooLong}},
+         ""},
         {"header announces the most a length can say", {{"", SIZE_MAX, false, false, R::kTooLong}}, ""},
         {"one byte over the limit", {{std::string(17, 'x'), 0, true, false, R::kTooLong}}, ""},
         {"a later frame announces too much",
