@@ -14,6 +14,7 @@
 #include "frames/oneMemberAnswers.h"
 #include "link/linkHooks.h"
 #include "ocppJFrameParser.h"
+#include "offline/offlineAnswers.h"
 #include "records/records.h"
 #include "station/seams.h"
 #include "stores/offlineQueueState.h"
@@ -75,6 +76,7 @@ void connectLayers()
     hooks.frameReceived = parseOcppJFrame;
     hooks.credentialsWanted = readCredentials;
     hooks.targetWanted = readTarget;
+    hooks.frameOffline = offlineMessagegHandler;
     setLinkHooks(hooks);
     registerCentralSystemDispatcher();
     registerCallResultRouter();
