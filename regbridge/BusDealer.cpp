@@ -1,19 +1,17 @@
 #include "BusDealer.h"
 
+#include <cstdint>
 #include <cstring>
 #include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 #include <zmq.h>
 
 #include "logging.h"
 
-namespace {
-// Bounds the wait should a send from another thread take the descriptor's
-// edge before the receiver sees it.
-constexpr int RECEIVE_RECHECK_MS = 50;
-}
-
 BusDealer::BusDealer(const std::string &endpoint)
-    : context_(zmq_ctx_new()), socket_(zmq_socket(context_, ZMQ_DEALER))
+    : context_(zmq_ctx_new()), socket_(zmq_socket(context_, ZMQ_DEALER)),
+      wakeDescriptor_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
 {
     zmq_setsockopt(socket_, ZMQ_IDENTITY, IDENTITY, std::strlen(IDENTITY));
     zmq_connect(socket_, endpoint.c_str());
@@ -29,6 +27,7 @@ BusDealer::~BusDealer()
     zmq_setsockopt(socket_, ZMQ_LINGER, &linger, sizeof linger);
     zmq_close(socket_);
     zmq_ctx_term(context_);
+    close(wakeDescriptor_);
 }
 
 bool BusDealer::frameWaiting()
@@ -43,8 +42,10 @@ bool BusDealer::frameWaiting()
 
 void BusDealer::waitForActivity()
 {
-    struct pollfd descriptor = {descriptor_, POLLIN, 0};
-    poll(&descriptor, descriptor_ < 0 ? 0 : 1, RECEIVE_RECHECK_MS);
+    struct pollfd descriptors[] = {{descriptor_, POLLIN, 0}, {wakeDescriptor_, POLLIN, 0}};
+    poll(descriptors, 2, -1);
+    uint64_t wakes = 0;
+    (void)!read(wakeDescriptor_, &wakes, sizeof wakes);
 }
 
 std::string BusDealer::receiveFrame()
@@ -70,4 +71,10 @@ void BusDealer::sendFrame(const std::string &text)
     std::lock_guard<std::mutex> lock(busMutex_);
     // Never block with the lock held: a frame the router cannot take is lost.
     zmq_send(socket_, text.data(), text.size(), ZMQ_DONTWAIT);
+    int events = 0;
+    size_t size = sizeof events;
+    if (zmq_getsockopt(socket_, ZMQ_EVENTS, &events, &size) == 0 && (events & ZMQ_POLLIN)) {
+        const uint64_t one = 1;
+        (void)!write(wakeDescriptor_, &one, sizeof one);
+    }
 }

@@ -7,7 +7,9 @@
 
 // The DEALER socket "REGBRIDGE" on the station's message router. Every
 // socket call holds the bus lock; the receiver waits on the socket's file
-// descriptor without it, so a sender never waits for a pending receive.
+// descriptor without it, so a sender never waits for a pending receive. A
+// send can take the descriptor's edge meant for the receiver, so it passes
+// the wake-up on through wakeDescriptor_.
 class BusDealer : public BusLink {
 public:
     static constexpr const char *ENDPOINT = "ipc:///var/lib/routing.ipc";
@@ -28,5 +30,6 @@ private:
     void *context_;
     void *socket_;
     int descriptor_ = -1;
+    int wakeDescriptor_;
     std::mutex busMutex_;
 };

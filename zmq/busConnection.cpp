@@ -12,10 +12,18 @@
 #include <cstdlib>
 #include <cstring>
 
+// One context for every connection of the program: each context runs its own
+// I/O and reaper threads.
+static void *programContext()
+{
+    static void *const context = zmq_ctx_new();
+    return context;
+}
+
 static int createSocket(BusConnection &connection, const char *name, int type)
 {
     connection.name = name;
-    connection.context = zmq_ctx_new();
+    connection.context = programContext();
     connection.wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (!connection.context || connection.wakeFd < 0) {
         logStandard(LOG_COLOUR_ERR, LOG_ERR, "%s: cannot create bus context: %s\n", name, strerror(errno));

@@ -1,6 +1,8 @@
 #include "bus_link.h"
 
+#include <cstdint>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -11,7 +13,8 @@ BusLink *bus_link = nullptr;
 std::unique_ptr<ZmqBusLink> router_link;
 
 ZmqBusLink::ZmqBusLink(const std::string &endpoint, const std::string &identity)
-    : context(1), sock(context, zmq::socket_type::dealer) {
+    : context(1), sock(context, zmq::socket_type::dealer),
+      wake_fd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
   sock.set(zmq::sockopt::routing_id, identity);
   sock.connect(endpoint);
 }
@@ -19,7 +22,12 @@ ZmqBusLink::ZmqBusLink(const std::string &endpoint, const std::string &identity)
 bool ZmqBusLink::send(const std::string &frame) {
   std::lock_guard<std::mutex> guard(bus_lock);
   try {
-    return sock.send(zmq::buffer(frame), zmq::send_flags::dontwait).has_value();
+    const bool sent = sock.send(zmq::buffer(frame), zmq::send_flags::dontwait).has_value();
+    if (sock.get(zmq::sockopt::events) & ZMQ_POLLIN) {
+      const uint64_t one = 1;
+      (void)!write(wake_fd, &one, sizeof one);
+    }
+    return sent;
   } catch (const zmq::error_t &error) {
     logStandard(LOG_COLOUR_ERR, LOG_ERR, "bus send failed: %s\n", error.what());
     return false;
@@ -32,10 +40,12 @@ std::vector<std::string> ZmqBusLink::receive(int timeout_ms) {
     std::lock_guard<std::mutex> guard(bus_lock);
     fd = sock.get(zmq::sockopt::fd);
   }
-  // The descriptor only signals that the socket's state changed; the
-  // time-out catches an edge that came before the wait.
-  pollfd waiter = {fd, POLLIN, 0};
-  poll(&waiter, 1, timeout_ms);
+  // The descriptor only signals that the socket's state changed; an edge
+  // taken by a send arrives through wake_fd.
+  pollfd waiters[] = {{fd, POLLIN, 0}, {wake_fd, POLLIN, 0}};
+  poll(waiters, 2, timeout_ms);
+  uint64_t wakes = 0;
+  (void)!read(wake_fd, &wakes, sizeof wakes);
   std::vector<std::string> frames;
   std::lock_guard<std::mutex> guard(bus_lock);
   try {
@@ -52,7 +62,7 @@ void zeromqReceiverFunction() {
   logStandard(LOG_COLOUR_INFO, LOG_INFO, "zeromqReceiverFunction \n");
   logStandard(LOG_COLOUR_INFO, LOG_INFO, "zeromqReceiverFunction(): %d\n", static_cast<int>(syscall(SYS_gettid)));
   for (;;) {
-    for (const std::string &frame : router_link->receive(100))
+    for (const std::string &frame : router_link->receive(-1))
       handle_bus_frame(frame);
   }
 }

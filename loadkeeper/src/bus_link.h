@@ -14,17 +14,20 @@ public:
 };
 
 // DEALER "DLM" on the router. Sends and receives never overlap: both take
-// the bus lock, and the receiver waits for input without holding it.
+// the bus lock, and the receiver waits for input without holding it. A send
+// can take the socket's wake-up edge meant for the receiver, so it passes
+// the wake-up on through wake_fd.
 class ZmqBusLink : public BusLink {
 public:
   ZmqBusLink(const std::string &endpoint, const std::string &identity);
   bool send(const std::string &frame) override;
-  // Waits up to timeout_ms for input and returns every frame that is there.
+  // Waits up to timeout_ms (-1: no limit) for input and returns every frame that is there.
   std::vector<std::string> receive(int timeout_ms);
 
 private:
   zmq::context_t context;
   zmq::socket_t sock;
+  int wake_fd;
   std::mutex bus_lock;
 };
 

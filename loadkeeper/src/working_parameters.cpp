@@ -1,8 +1,10 @@
 #include "working_parameters.h"
 
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <json/json.h>
+#include <sys/stat.h>
 
 #include "critical_section.h"
 #include "ev_node.h"
@@ -11,6 +13,11 @@
 EvcsWorkingParameters evcs_working_parameters = {};
 int32_t start_time = 0;
 WorkingParameterFile working_parameter_file("/var/lib/holmak/device_working_parameters.json");
+
+namespace {
+// Counts every write of a working-parameter file by this program.
+std::atomic<unsigned> working_file_writes{0};
+} // namespace
 
 void evcs_working_parameters_init() { std::memset(&evcs_working_parameters, 0, sizeof(evcs_working_parameters)); }
 
@@ -27,8 +34,9 @@ bool write_working_file(const std::string &path, const Json::Value &root) {
   if (!out.is_open())
     return false;
   out << root.toStyledString();
-  out.flush();
-  return out.good();
+  out.close();
+  ++working_file_writes;
+  return !out.fail();
 }
 
 namespace {
@@ -87,6 +95,31 @@ int32_t vehicle_row_of(const Json::Value &row) {
 }
 } // namespace
 
+Json::Value WorkingParameterFile::takeRoot() {
+  struct stat now = {};
+  const bool unchanged = written_root && stat(path.c_str(), &now) == 0 &&
+                         written_stamp.writes == working_file_writes && now.st_dev == written_stamp.device &&
+                         now.st_ino == written_stamp.inode && now.st_size == written_stamp.size &&
+                         now.st_mtim.tv_sec == written_stamp.modified.tv_sec &&
+                         now.st_mtim.tv_nsec == written_stamp.modified.tv_nsec;
+  std::shared_ptr<Json::Value> cached = std::move(written_root);
+  if (unchanged)
+    return std::move(*cached);
+  return read_root(path);
+}
+
+bool WorkingParameterFile::storeRoot(Json::Value &&root) {
+  written_root.reset();
+  if (!write_working_file(path, root))
+    return false;
+  struct stat written = {};
+  if (stat(path.c_str(), &written) == 0) {
+    written_stamp = {written.st_dev, written.st_ino, written.st_size, written.st_mtim, working_file_writes};
+    written_root = std::make_shared<Json::Value>(std::move(root));
+  }
+  return true;
+}
+
 void WorkingParameterFile::writeRow(const EvcsEvNode &ev, uint8_t vip, int32_t vehicle_row, int64_t now,
                                     EvcsWorkingParameters &restored) {
   CriticalSectionGuard guard(file_write_cs_elem_ptr);
@@ -98,7 +131,7 @@ void WorkingParameterFile::writeRow(const EvcsEvNode &ev, uint8_t vip, int32_t v
     return;
   }
   // The first row of a run replaces whatever an earlier run left.
-  Json::Value root = num_of_entry != 0 ? read_root(path) : Json::Value(Json::objectValue);
+  Json::Value root = num_of_entry != 0 ? takeRoot() : Json::Value(Json::objectValue);
   logStandard(LOG_COLOUR_INFO, LOG_INFO, "!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!serial no %lld\n",
               static_cast<long long>(ev.getEvId()));
   if (vehicle_row == kChooseRow) {
@@ -118,7 +151,7 @@ void WorkingParameterFile::writeRow(const EvcsEvNode &ev, uint8_t vip, int32_t v
     ++num_of_entry;
   root["num_of_entry"] = num_of_entry;
   logStandard(LOG_COLOUR_INFO, LOG_INFO, "num_of_entry arttırıldı num_of_entry = %d\n", num_of_entry);
-  if (!write_working_file(path, root)) {
+  if (!storeRoot(std::move(root))) {
     logStandard(LOG_COLOUR_ERR, LOG_ERR, "config_file_not_open output\n");
     return;
   }
@@ -134,7 +167,7 @@ void WorkingParameterFile::deleteRow(const EvcsEvNode &ev) {
     logStandard(LOG_COLOUR_ERR, LOG_ERR, "config_file_not_open\n");
     return;
   }
-  const Json::Value old_root = read_root(path);
+  const Json::Value old_root = takeRoot();
   const Json::Value &old_rows = old_root["vehicle_info"];
   const Json::ArrayIndex size = old_rows.isArray() ? old_rows.size() : 0;
   int32_t deleted_row = 0;
@@ -171,7 +204,7 @@ void WorkingParameterFile::deleteRow(const EvcsEvNode &ev) {
     new_root["timestamp"] = old_root["timestamp"];
   new_root["num_of_entry"] = num_of_entry;
   logStandard(LOG_COLOUR_INFO, LOG_INFO, "num_of_entry azaldi num_of_entry = %d\n", num_of_entry);
-  if (!write_working_file(path, new_root)) {
+  if (!storeRoot(std::move(new_root))) {
     logStandard(LOG_COLOUR_ERR, LOG_ERR, "config_file_not_open\n");
     return;
   }

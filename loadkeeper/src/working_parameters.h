@@ -1,8 +1,14 @@
 #pragma once
 #include <cstdint>
+#include <ctime>
+#include <memory>
 #include <string>
+#include <sys/types.h>
 
 class EvcsEvNode;
+namespace Json {
+class Value;
+}
 
 // Working parameters read back from the file at the master's start.
 struct EvcsWorkingParameterRow {
@@ -53,15 +59,25 @@ public:
   static constexpr int32_t kChooseRow = -100;
 
 private:
+  // The file's document: the one last written here while the file is
+  // unchanged since, else parsed from the file.
+  Json::Value takeRoot();
+  bool storeRoot(Json::Value &&root);
+
   std::string path;
   uint8_t num_of_entry = 0; // rows this run has in the file
+  std::shared_ptr<Json::Value> written_root;
+  struct FileStamp {
+    dev_t device;
+    ino_t inode;
+    off_t size;
+    timespec modified;
+    unsigned writes;
+  } written_stamp = {};
 };
 
 extern WorkingParameterFile working_parameter_file;
 
-namespace Json {
-class Value;
-}
 // True when the file can be opened for reading; a missing file is created empty.
 bool ensure_working_file(const std::string &path);
 // Replaces the file's content with the document (indented form) and a newline.

@@ -1,7 +1,12 @@
 // One distribution run per mode over a full queue: 32 vehicles, single- and
-// three-phase, two of them VIPs. The master runs this once a second.
+// three-phase, two of them VIPs. The master runs this once a second. The
+// queue log goes to a file on disk (/var/tmp, not a memory file system), so
+// the wall time shows what the run waits for the file; the summary line sets
+// the wall time beside the CPU time.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,7 +48,7 @@ struct FullQueue {
   }
   ~FullQueue() { queue.reset(); }
 
-  TempFolder folder;
+  TempFolder folder{"/var/tmp"};
   MasterConfigFile config;
   std::unique_ptr<WorkingParameterFile> file;
   std::vector<std::unique_ptr<EvcsSlaveNbrNode>> owners;
@@ -55,9 +60,58 @@ void BM_RunDLBM(benchmark::State &state) {
   FullQueue full(mode);
   for (auto _ : state)
     full.queue->RunDLBM(mode, full.queue->getHead());
-  state.SetLabel(mode == 0 ? "FIFO" : mode == 1 ? "equal" : "combined");
+  state.SetLabel(mode == 0 ? "FIFO run" : mode == 1 ? "equal run" : "combined run");
 }
+
+// The 32 vehicles joining the queue, each writing its row to the working-parameter file.
+void BM_FillQueue(benchmark::State &state) {
+  for (auto _ : state)
+    FullQueue full(0);
+  state.SetLabel("queue of 32 filled");
+}
+
+// Prints the table as usual, then one summary line per mode.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+  void ReportRuns(const std::vector<Run> &runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run &run : runs) {
+      if (run.run_type != Run::RT_Iteration || run.error_occurred)
+        continue;
+      summaries.push_back({run.report_label, run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()});
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    char line[160];
+    for (const Summary &summary : summaries) {
+      std::snprintf(line, sizeof line, "loadkeeper %s: project %.1f us wall, peer %.1f us CPU, ratio %.2f\n",
+                    summary.label.c_str(), summary.wall, summary.cpu, summary.cpu > 0 ? summary.wall / summary.cpu : 0.0);
+      GetOutputStream() << line;
+    }
+  }
+
+private:
+  struct Summary {
+    std::string label;
+    double wall, cpu;
+  };
+  std::vector<Summary> summaries;
+};
 } // namespace
 
-BENCHMARK(BM_RunDLBM)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
-BENCHMARK_MAIN();
+BENCHMARK(BM_RunDLBM)->Arg(0)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FillQueue)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char **argv) {
+  // The summary goes with the table; another format is left as the library writes it.
+  bool table = true;
+  for (int i = 1; i < argc; ++i)
+    if (std::strncmp(argv[i], "--benchmark_format=", 19) == 0 && std::strcmp(argv[i] + 19, "console") != 0)
+      table = false;
+  benchmark::Initialize(&argc, argv);
+  SummaryReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(table ? &reporter : nullptr);
+  benchmark::Shutdown();
+  return 0;
+}

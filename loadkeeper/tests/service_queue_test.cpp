@@ -209,6 +209,26 @@ TEST_F(ServiceQueueTest, FileMirrorsTheQueue) {
   EXPECT_EQ(root["vehicle_info"][1]["vehicle_row"].asInt(), 1);
 }
 
+TEST_F(ServiceQueueTest, RowWriteKeepsWhatOthersWroteToTheFile) {
+  makeQueue(32);
+  add(kPlain, 11);
+  // The periodic refresh writes through the same program ...
+  Json::Value refreshed = read_json(file->getPath());
+  refreshed["vehicle_info"][0]["timestamp"] = Json::Int64(now + 60);
+  ASSERT_TRUE(write_working_file(file->getPath(), refreshed));
+  add(kPlain, 12);
+  Json::Value root = read_json(file->getPath());
+  EXPECT_EQ(root["vehicle_info"][0]["timestamp"].asInt64(), now + 60);
+  // ... an outside editor does not.
+  root["vehicle_info"][1]["charging_time"] = 4321;
+  std::ofstream(file->getPath()) << root;
+  add(kPlain, 13);
+  root = read_json(file->getPath());
+  ASSERT_EQ(root["vehicle_info"].size(), 3u);
+  EXPECT_EQ(root["vehicle_info"][0]["timestamp"].asInt64(), now + 60);
+  EXPECT_EQ(root["vehicle_info"][1]["charging_time"].asInt(), 4321);
+}
+
 TEST_F(ServiceQueueTest, DeleteClosesTheGapInTheRows) {
   const struct {
     int32_t deleted_row;

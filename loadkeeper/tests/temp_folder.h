@@ -6,9 +6,9 @@
 
 class TempFolder {
 public:
-  TempFolder() {
-    char pattern[] = "/tmp/loadkeeper-test-XXXXXX";
-    const char *made = mkdtemp(pattern);
+  explicit TempFolder(const std::string &parent = "/tmp") {
+    std::string pattern = parent + "/loadkeeper-test-XXXXXX";
+    const char *made = mkdtemp(pattern.data());
     path = made != nullptr ? made : "";
   }
   ~TempFolder() {

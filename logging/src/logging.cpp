@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
 
 #include "logState.h"
 
@@ -100,19 +101,23 @@ void logStandard(const char *colour, LogLevel level, const char *format, ...) {
     tm local{};
     localtime_r(&now, &local);
 
-    static thread_local char message[LOG_MESSAGE_BUFFER_SIZE];
+    // Taken on a thread's first line: a thread-local array would sit
+    // zero-filled on the stack of every thread, the libraries' own included.
+    static thread_local std::unique_ptr<char[]> message;
+    if (!message)
+        message.reset(new char[LOG_MESSAGE_BUFFER_SIZE]);
     va_list arguments;
     va_start(arguments, format);
-    vsnprintf(message, sizeof message, format, arguments);
+    vsnprintf(message.get(), LOG_MESSAGE_BUFFER_SIZE, format, arguments);
     va_end(arguments);
 
     const char *name = levelName(level);
     if (logState.fileLogging) {
         // A failed open is reported; the line itself still reaches the console.
-        writeDayFileLine(local, now, name, message);
+        writeDayFileLine(local, now, name, message.get());
     }
     printf("%02d.%02d.%d-%02d:%02d:%02d [%s%s%s] %s", local.tm_mday, local.tm_mon + 1, local.tm_year + 1900,
-           local.tm_hour, local.tm_min, local.tm_sec, colour, name, kResetColour, message);
+           local.tm_hour, local.tm_min, local.tm_sec, colour, name, kResetColour, message.get());
 }
 
 int logDayFileDescriptor() { return logState.fileLogging ? logState.dayFileDescriptor.load() : -1; }

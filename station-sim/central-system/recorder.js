@@ -8,7 +8,9 @@ class Recorder {
     }
 
     record(event, fields = {}) {
-        const line = JSON.stringify({ time: Date.now() / 1000, event, ...fields }) + '\n';
+        // Finer than a millisecond, so that a benchmark can time a round trip of about one.
+        const time = (performance.timeOrigin + performance.now()) / 1000;
+        const line = JSON.stringify({ time, event, ...fields }) + '\n';
         process.stdout.write(line);
         if (this.fd !== null) fs.writeSync(this.fd, line);
     }

@@ -1,22 +1,33 @@
 #include "router_endpoint.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 namespace standins {
 
 namespace {
-constexpr auto kPollInterval = std::chrono::milliseconds(5);
+constexpr auto kRetryInterval = std::chrono::milliseconds(5);
+constexpr auto kNoLimit = std::chrono::milliseconds(-1);
 }
 
 RouterEndpoint::RouterEndpoint(std::string name, std::string address)
-    : name_(std::move(name)), address_(std::move(address)), socket_(context_, zmq::socket_type::router)
+    : name_(std::move(name)), address_(std::move(address)), socket_(context_, zmq::socket_type::router),
+      wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
 {
     socket_.set(zmq::sockopt::router_mandatory, 1);
     socket_.set(zmq::sockopt::router_handover, 1);  // a restarted program takes its identity back
     socket_.set(zmq::sockopt::linger, 0);
 }
 
-RouterEndpoint::~RouterEndpoint() { stop(); }
+RouterEndpoint::~RouterEndpoint()
+{
+    stop();
+    close(wakeFd_);
+}
 
 void RouterEndpoint::start(Handler handler)
 {
@@ -29,6 +40,7 @@ void RouterEndpoint::start(Handler handler)
 void RouterEndpoint::stop()
 {
     running_ = false;
+    wake();
     if (thread_.joinable())
         thread_.join();
 }
@@ -37,6 +49,13 @@ void RouterEndpoint::sendTo(const std::string &identity, const std::string &body
 {
     std::lock_guard<std::mutex> lock(mutex_);
     outbox_.push_back({identity, body, std::chrono::steady_clock::now() + delay});
+    wake();
+}
+
+void RouterEndpoint::wake()
+{
+    const uint64_t one = 1;
+    (void)!write(wakeFd_, &one, sizeof one);
 }
 
 std::set<std::string> RouterEndpoint::peers() const
@@ -47,12 +66,17 @@ std::set<std::string> RouterEndpoint::peers() const
 
 void RouterEndpoint::run()
 {
-    zmq::pollitem_t item{static_cast<void *>(socket_), 0, ZMQ_POLLIN, 0};
+    zmq::pollitem_t items[] = {{static_cast<void *>(socket_), 0, ZMQ_POLLIN, 0}, {nullptr, wakeFd_, ZMQ_POLLIN, 0}};
+    std::chrono::milliseconds wait = kNoLimit;
     while (running_) {
-        zmq::poll(&item, 1, kPollInterval);
-        if (item.revents & ZMQ_POLLIN)
+        zmq::poll(items, 2, wait);
+        if (items[1].revents & ZMQ_POLLIN) {
+            uint64_t wakes = 0;
+            (void)!read(wakeFd_, &wakes, sizeof wakes);
+        }
+        if (items[0].revents & ZMQ_POLLIN)
             receive();
-        flush();
+        wait = flush();
     }
 }
 
@@ -98,13 +122,23 @@ bool RouterEndpoint::trySend(const Pending &frame)
     }
 }
 
-void RouterEndpoint::flush()
+std::chrono::milliseconds RouterEndpoint::flush()
 {
     auto now = std::chrono::steady_clock::now();
+    std::chrono::milliseconds wait = kNoLimit;
+    auto waitAtMost = [&wait](std::chrono::milliseconds limit) {
+        wait = wait == kNoLimit ? limit : std::min(wait, limit);
+    };
     std::set<std::string> blocked;  // keep the order of frames to one identity
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto it = outbox_.begin(); it != outbox_.end();) {
-        if (it->due > now || blocked.count(it->identity)) {
+        if (it->due > now) {
+            // Rounded up, so the thread does not wake just before it is due.
+            waitAtMost(std::chrono::ceil<std::chrono::milliseconds>(it->due - now));
+            ++it;
+            continue;
+        }
+        if (blocked.count(it->identity)) {
             ++it;
             continue;
         }
@@ -126,8 +160,10 @@ void RouterEndpoint::flush()
         }
         it->reportedWaiting = true;
         blocked.insert(it->identity);
+        waitAtMost(kRetryInterval);
         ++it;
     }
+    return wait;
 }
 
 void RouterEndpoint::print(const char *arrow, const std::string &peer, const std::string &body) const

@@ -1,7 +1,9 @@
 // A ZeroMQ ROUTER on its own thread, as the station's services bind it.
 // ZMQ_ROUTER_MANDATORY is set, so a frame for an identity that has not
 // connected yet is kept and retried every few milliseconds instead of being
-// dropped; after `retention` it is dropped with a line on stderr.
+// dropped; after `retention` it is dropped with a line on stderr. The thread
+// blocks until a frame comes in, one is queued or a kept one is due, so it
+// adds no polling delay of its own to a round trip.
 #pragma once
 
 #include "frame_log.h"
@@ -55,7 +57,9 @@ private:
 
     void run();
     void receive();
-    void flush();
+    // Sends what is due; returns how long the thread may wait (-1: until woken).
+    std::chrono::milliseconds flush();
+    void wake();
     bool trySend(const Pending &frame);
     void print(const char *arrow, const std::string &peer, const std::string &body) const;
 
@@ -65,6 +69,7 @@ private:
     zmq::socket_t socket_;
     Handler handler_;
     std::thread thread_;
+    int wakeFd_;  // eventfd: a frame was queued or the endpoint stops
     std::atomic<bool> running_{false};
     std::atomic<bool> verbose_{false};
     std::chrono::milliseconds retention_{30000};

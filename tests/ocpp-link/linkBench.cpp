@@ -1,15 +1,18 @@
 // Figures of the idle link (not a test): resident memory of ocpp after boot,
 // its CPU time over a minute of heartbeats, and the round trip of a request
-// the station answers at once through its outgoing queue (the 100 ms drain
-// sets the floor). Run through bench-link, inside the sandbox.
+// the station answers at once through its outgoing queue, sent a random pause
+// after the previous answer and timed by the central system's own records.
+// Run through bench-link, inside the sandbox.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
 
+#include "bench_figures.h"
 #include "central_system.h"
 #include "child_process.h"
 #include "fixtures.h"
@@ -20,6 +23,9 @@ using namespace std::chrono;
 using namespace std::chrono_literals;
 
 namespace {
+
+// The goal for a request answered at once, at the 95th percentile.
+const double goalMilliseconds = 5.0;
 
 long residentKilobytes(pid_t pid)
 {
@@ -50,6 +56,24 @@ long cpuMilliseconds(pid_t pid)
     return (utime + stime) * 1000 / sysconf(_SC_CLK_TCK);
 }
 
+// Seconds between the central system's call with this message id and its result.
+std::optional<double> roundTrip(const std::vector<harness::CentralSystem::Record> &records, size_t from)
+{
+    std::optional<double> sent;
+    std::string messageId;
+    for (size_t i = from; i < records.size(); i++) {
+        const auto &record = records[i];
+        if (!sent && record.value("event", "") == "call" && record.value("outbound", false) &&
+            record.value("method", "") == "DataTransfer") {
+            sent = record.value("time", 0.0);
+            messageId = record.value("messageId", "");
+        } else if (sent && record.value("event", "") == "callResult" && record.value("messageId", "") == messageId) {
+            return record.value("time", 0.0) - *sent;
+        }
+    }
+    return std::nullopt;
+}
+
 size_t heartbeats(const harness::CentralSystem &central)
 {
     auto records = central.records();
@@ -63,7 +87,7 @@ size_t heartbeats(const harness::CentralSystem &central)
 int main(int argc, char **argv)
 {
     int idleSeconds = argc > 1 ? std::atoi(argv[1]) : 60;
-    int roundTrips = argc > 2 ? std::atoi(argv[2]) : 30;
+    int roundTrips = argc > 2 ? std::atoi(argv[2]) : 500;
 
     harness::CentralSystem central;
     harness::CentralSystem::Options options;
@@ -90,19 +114,24 @@ int main(int argc, char **argv)
            heartbeats(central) - heartbeatsBefore);
 
     std::vector<double> milliseconds;
+    harness::RandomPauses pauses(110ms, 400ms);  // longer than the sender's least gap between frames
     for (int i = 0; i < roundTrips; i++) {
+        std::this_thread::sleep_for(pauses.next());
         std::string tag = "trip" + std::to_string(i);
-        auto sent = steady_clock::now();
+        size_t from = central.records().size();
         central.call("DataTransfer", {{"vendorId", "bench"}}, tag);
         auto answered = central.waitFor([&](const auto &record) { return record.value("tag", "") == tag; }, 5s);
-        if (answered)
-            milliseconds.push_back(duration<double, std::milli>(steady_clock::now() - sent).count());
+        std::optional<double> seconds = answered ? roundTrip(central.records(), from) : std::nullopt;
+        if (seconds)
+            milliseconds.push_back(*seconds * 1000);
     }
-    std::sort(milliseconds.begin(), milliseconds.end());
-    if (!milliseconds.empty())
-        printf("request to answer at the central system (%zu trips, 20 ms polling): min %.0f ms, median %.0f ms, "
-               "max %.0f ms\n",
-               milliseconds.size(), milliseconds.front(), milliseconds[milliseconds.size() / 2], milliseconds.back());
+    if (!milliseconds.empty()) {
+        harness::Spread spread = harness::spreadOf(milliseconds);
+        printf("request to answer at the central system: %zu of %d trips, 110 to 400 ms apart\n", milliseconds.size(),
+               roundTrips);
+        harness::printSpread("request to answer", spread, "ms");
+        harness::printSummary("link p95 ms against the goal", spread.p95, goalMilliseconds);
+    }
     ocpp.stop();
     return 0;
 }

@@ -22,14 +22,13 @@ constexpr long receiveWaitMs = 200;
 } // namespace
 
 AgentListener::AgentListener(Station &station)
-    : station(station), context(zmq_ctx_new()), socket(zmq_socket(context, ZMQ_DEALER))
+    : station(station), socket(zmq_socket(busContext(), ZMQ_DEALER))
 {
 }
 
 AgentListener::~AgentListener()
 {
     zmq_close(socket);
-    zmq_ctx_term(context);
 }
 
 void AgentListener::run()

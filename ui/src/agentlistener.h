@@ -40,6 +40,5 @@ private:
     bool pollerRunning = false;  // guarded by pollerMutex
     // The poller asks, the agent thread sends between two receives.
     std::atomic<bool> statusRequestPending{false};
-    void *context;
     void *socket;
 };

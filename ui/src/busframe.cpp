@@ -5,6 +5,12 @@
 
 #include "logging.h"
 
+void *busContext()
+{
+    static void *const context = zmq_ctx_new();
+    return context;
+}
+
 void BusFrame::store(const char *data, std::size_t size)
 {
     frameSize = size;

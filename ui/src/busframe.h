@@ -25,3 +25,7 @@ struct BusFrame
     // Blocks until a frame arrives on the socket; false when the receive failed.
     bool receive(void *socket);
 };
+
+// The program's one ZeroMQ context, made on first use and kept to the end:
+// each context runs its own I/O and reaper threads.
+void *busContext();

@@ -8,8 +8,7 @@ ConfigListener::ConfigListener(const QString &endpoint) : endpoint(endpoint) {}
 
 void ConfigListener::run()
 {
-    void *context = zmq_ctx_new();
-    void *socket = zmq_socket(context, ZMQ_SUB);
+    void *socket = zmq_socket(busContext(), ZMQ_SUB);
     zmq_connect(socket, qUtf8Printable(endpoint));
     zmq_setsockopt(socket, ZMQ_SUBSCRIBE, "", 0);
     for (;;) {

@@ -70,7 +70,6 @@ protected:
         zmq_close(router);
         zmq_ctx_term(context);
         zmq_close(connection.socket);
-        zmq_ctx_term(connection.context);
         close(connection.wakeFd);
         unlink(endpoint.c_str() + strlen("ipc://"));
     }

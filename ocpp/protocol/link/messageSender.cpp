@@ -1,7 +1,6 @@
 #include "link/messageSender.h"
 
-#include <unistd.h>
-
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -12,7 +11,8 @@
 #include "link/webSocketSession.h"
 
 namespace {
-const useconds_t senderPassMicroseconds = 100000;
+// At most one pass per period, so a burst of frames leaves at that pace.
+const std::chrono::milliseconds senderPassPeriod(100);
 char senderText[OUTGOING_FRAME_MAX + 1];  // sender thread only
 }  // namespace
 
@@ -42,8 +42,13 @@ void messageSender()
 {
     initializeSenderRingBuffer();
     logStandard(LOG_COLOUR_INFO, LOG_INFO, "message Sender Start\n");
+    // A frame queued after a quiet spell leaves at once; one that waits for a
+    // busy link is tried again each period.
+    std::chrono::steady_clock::time_point lastPass;
     for (;;) {
-        usleep(senderPassMicroseconds);
+        waitForSenderRecord();
+        std::this_thread::sleep_until(lastPass + senderPassPeriod);
+        lastPass = std::chrono::steady_clock::now();
         messageSenderPass();
     }
 }

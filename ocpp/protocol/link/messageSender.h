@@ -1,5 +1,5 @@
-// The sender thread: takes one frame from the outgoing ring every 100 ms and
-// hands it to the WebSocket link.
+// The sender thread: wakes when a frame is queued and hands it to the
+// WebSocket link, at most one frame every 100 ms.
 #pragma once
 
 // Thread body; never returns.

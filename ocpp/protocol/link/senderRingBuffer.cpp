@@ -1,5 +1,6 @@
 #include "link/senderRingBuffer.h"
 
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 
@@ -9,6 +10,7 @@ namespace {
 
 uint8_t ringStorage[SENDER_RING_SIZE];
 std::mutex ringLock;
+std::condition_variable recordQueued;  // waited on with ringLock
 
 void putByte(uint8_t value)
 {
@@ -88,6 +90,7 @@ int enqueueOutgoingMessage(const char *frame, uint8_t connectorId)
         putByte(static_cast<uint8_t>(frame[i]));
     senderRingBuffer.used = static_cast<int16_t>(senderRingBuffer.used + SENDER_RECORD_HEADER + length);
     senderRingBuffer.storage[senderRingBuffer.recordStart] = 1;
+    recordQueued.notify_one();
     return 0;
 }
 
@@ -98,6 +101,12 @@ int takeSenderRecord(char *dest, size_t destSize, uint8_t *connectorId)
         return 0;
     takeRecordLocked(dest, destSize, connectorId);
     return 1;
+}
+
+void waitForSenderRecord()
+{
+    std::unique_lock<std::mutex> hold(ringLock);
+    recordQueued.wait(hold, [] { return senderRingBuffer.storage[senderRingBuffer.readIndex] == 1; });
 }
 
 std::vector<OutgoingFrame> drainSenderRing()

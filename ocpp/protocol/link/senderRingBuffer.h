@@ -38,6 +38,10 @@ int enqueueOutgoingMessage(const char *frame, uint8_t connectorId);
 // of destSize bytes and returns 1; 0 when no complete record waits.
 int takeSenderRecord(char *dest, size_t destSize, uint8_t *connectorId);
 
+// Blocks until a complete record waits at the read position; returns at once
+// when one already does. Queuing a record wakes the waiter.
+void waitForSenderRecord();
+
 struct OutgoingFrame {
     std::string text;
     uint8_t connectorId;

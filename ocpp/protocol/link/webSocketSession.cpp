@@ -24,6 +24,9 @@ namespace {
 const char caBundlePath[] = "/usr/lib/holmak/certs/ca-bundle.crt";
 const char subprotocol[] = "ocpp1.6";
 const size_t credentialsMax = 90;
+// One connection plus the library's own pipes: without a limit its tables are
+// sized for the open-file limit.
+const unsigned int sessionFdLimit = 16;
 
 // Guards the two handles: the session thread empties them before it destroys
 // the context, other threads only wake the loop while holding it.
@@ -319,6 +322,7 @@ lws_context *createContext(bool cellular)
     info.gid = -1;
     info.uid = -1;
     info.options = LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT;
+    info.fd_limit_per_thread = sessionFdLimit;
     // Without the bundle the library would refuse to make the context even for ws://.
     if (access(caBundlePath, R_OK) == 0)
         info.client_ssl_ca_filepath = caBundlePath;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <string>
 
 #include "link/messageSender.h"
@@ -128,4 +130,16 @@ TEST_F(SenderRing, SenderWaitsForTheLinkThePingAndTheSlot)
         EXPECT_EQ(messageSenderPass(), 0);
     }
     EXPECT_EQ(senderRingBuffer.used, 4 + 7);
+}
+
+TEST_F(SenderRing, QueuingWakesTheWaitingSender)
+{
+    std::future<void> woken = std::async(std::launch::async, waitForSenderRecord);
+    ASSERT_EQ(woken.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+    enqueueOutgoingMessage("wake", 1);
+    ASSERT_EQ(woken.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(take(), "wake");
+    enqueueOutgoingMessage("already waiting", 1);
+    waitForSenderRecord();  // returns at once
+    EXPECT_EQ(take(), "already waiting");
 }
