@@ -8,6 +8,7 @@
 #include "stateFiles/diagnosticsFiles.h"
 #include "supervision/heartbeatMeterTick.h"
 #include "logging.h"
+#include "offline/powerLossRecovery.h"
 #include "link/messageSender.h"
 #include "config/ocppMode.h"
 #include "stateFiles/offlineStartTxnIdFile.h"
@@ -39,6 +40,8 @@ int main()
     readFactoryDeviceDetails();
     printf("3");
     openLocalStoresAndFiles();
+    // After the stores: a transaction closed by the power loss is stored for the replay.
+    recoverAfterPowerLoss();
     readSystemVersion();
     std::string projectVersion;
     {
@@ -47,6 +50,8 @@ int main()
     }
     printStartupMessage(projectVersion.c_str());
     readConsoleParameters();
+    readFactorySettingsFile();
+    readMidSerialNumberFile();
     startHeartbeatMeterTickThread();
     startSupervisorThread();
     startMessageSenderThread();

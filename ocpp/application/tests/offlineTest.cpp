@@ -1,0 +1,295 @@
+// The station's own answers while offline, the offline store they fill, the
+// offline Authorize and the power-loss decision.
+#include "testStation.h"
+
+#include "bus/busInbound.h"
+#include "config/configStore.h"
+#include "offline/offlineAnswers.h"
+#include "offline/offlineAuthorize.h"
+#include "offline/powerLossRecovery.h"
+#include "ocppJFrameParser.h"
+#include "records/records.h"
+#include "startup/startup.h"
+#include "stores/authorizationCacheStore.h"
+#include "stores/offlineMessageStore.h"
+#include "stores/offlineQueueState.h"
+#include "testSupport.h"
+#include "link/webSocketLinkState.h"
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+using nlohmann::json;
+
+namespace {
+
+std::vector<std::string> answers;  // "<unique id> <payload>" of every local answer
+
+void setFlag(ConfigKey key, bool value)
+{
+    setConfigText(key, value ? "true" : "false");
+    setWorkingCopyFromText(key);
+}
+
+class Offline : public StationTree {
+protected:
+    void SetUp() override
+    {
+        StationTree::SetUp();
+        resetRecords(1);
+        installFakeSeams();
+        captureRoutingFrames();
+        captureSmartFrames();
+        for (ConfigKey key : {ConfigKey::LocalAuthorizeOffline, ConfigKey::AuthorizationCacheEnabled,
+                              ConfigKey::AllowOfflineTxForUnknownId, ConfigKey::FreeModeActive,
+                              ConfigKey::ContinueChargingAfterPowerLoss})
+            setFlag(key, false);
+        webSocketLinkState.ws_established = 0;
+        offlineQueueState.cache_row_number = 1;
+        offlineQueueState.cache_last_row_id = 0;
+        answers.clear();
+        setCallResultRouter([](const char *uniqueId, const char *payload) {
+            answers.push_back(std::string(uniqueId) + " " + json::parse(payload).dump());
+        });
+        createOfflineMessageTable();
+        execSql(root + "/holmak/locallist.db",
+                "CREATE TABLE LocalList(idTag TEXT, status TEXT, expiryDate TEXT);"
+                "INSERT INTO LocalList VALUES('LISTED','Accepted',NULL);");
+        createAuthorizationCacheTable();
+        insertAuthorizationCache("CACHED");
+    }
+    void TearDown() override
+    {
+        setCallResultRouter(nullptr);
+        StationTree::TearDown();
+    }
+
+    std::vector<std::string> storedFrames()
+    {
+        std::vector<std::string> frames;
+        std::string frame;
+        for (int row = 1; row <= offlineQueueState.cache_last_row_id; row++)
+            if (readOfflineMessage(row, frame))
+                frames.push_back(frame);
+        return frames;
+    }
+
+    // The bus messages sent, as their types ("command" with its id and payload).
+    std::string busSent()
+    {
+        std::string text;
+        for (const std::string &frame : takeRoutingFrames()) {
+            json message = json::parse(frame);
+            std::string item = message["type"];
+            if (item == "command")
+                item += " " + message["data"]["commandId"].dump() + "/" + message["data"]["payload"].dump();
+            else if (message.contains("data") && message["data"].contains("value"))
+                item += " " + message["data"]["value"].get<std::string>();
+            text += (text.empty() ? "" : ", ") + item;
+        }
+        return text;
+    }
+};
+
+}  // namespace
+
+TEST_F(Offline, EachFrameGetsItsLocalAnswerAndTransactionFramesAreStored)
+{
+    struct Case {
+        const char *frame;
+        const char *answer;  // "" when none
+        bool stored;
+    } cases[] = {
+        {R"([2,"a1","StartTransaction",{"connectorId":1,"idTag":"CARD1","meterStart":0,"timestamp":"2026-01-01T00:00:00Z"}])",
+         R"(a1 {"status":"Accepted","transactionId":1})", true},
+        {R"([2,"a2","MeterValues",{"connectorId":1,"transactionId":1,"meterValue":[]}])", "a2 {}", true},
+        {R"([2,"a3","StopTransaction",{"transactionId":1,"meterStop":10,"timestamp":"2026-01-01T01:00:00Z"}])",
+         R"(a3 {"status":"Accepted"})", true},
+        {R"([2,"a4","StatusNotification",{"connectorId":1,"errorCode":"NoError","status":"Charging"}])", "a4 {}", false},
+        {R"([2,"a5","DiagnosticsStatusNotification",{"status":"Idle"}])", "a5 {}", false},
+        {R"([2,"a6","FirmwareStatusNotification",{"status":"Idle"}])", "a6 {}", false},
+        {R"([2,"a7","Heartbeat",{}])", "", false},
+        {R"([2,"a8","BootNotification",{"chargePointModel":"M","chargePointVendor":"V"}])", "", false},
+        {R"([3,"a9",{}])", "", false},
+        {R"([2,"a10","StartTransaction")", "", false},  // cut short: not a frame
+    };
+    std::vector<std::string> expectedStore;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.frame);
+        answers.clear();
+        offlineMessagegHandler(c.frame);
+        if (c.answer[0])
+            EXPECT_EQ(answers, std::vector<std::string>{c.answer});
+        else
+            EXPECT_TRUE(answers.empty());
+        if (c.stored)
+            expectedStore.push_back(c.frame);
+    }
+    // In the order they came, whole, and the cache-size file follows the last row.
+    EXPECT_EQ(storedFrames(), expectedStore);
+    json size = json::parse(readFile(root + "/holmak/CacheSizeFile.json"));
+    EXPECT_EQ(size, json::parse(R"({"writeCacheSize":3,"readCacheRow":1})"));
+}
+
+TEST_F(Offline, LongTransactionDataIsStoredWhole)
+{
+    std::string data = "[";
+    for (int sample = 0; sample < 40; sample++)
+        data += std::string(sample ? "," : "") +
+                R"({"timestamp":"2026-01-01T00:00:00Z","sampledValue":[{"value":"230.0","measurand":"Voltage","phase":"L1-N","unit":"V"}]})";
+    data += "]";
+    std::string frame = R"([2,"long","StopTransaction",{"transactionId":1,"meterStop":10,"timestamp":"2026-01-01T01:00:00Z","transactionData":)" +
+                        data + "}]";
+    ASSERT_GT(data.size(), 4096u);
+    offlineMessagegHandler(frame.c_str());
+    EXPECT_EQ(storedFrames(), std::vector<std::string>{frame});
+}
+
+TEST_F(Offline, AuthorizeGetsExactlyOneAnswer)
+{
+    struct Case {
+        bool allowUnknown, localList, cache;
+        const char *idTag;
+        const char *answer;  // status of the one answer, "" when none
+        const char *bus;
+    } cases[] = {
+        {true, false, false, "UNKNOWN", "Accepted", ""},
+        {true, true, true, "UNKNOWN", "Accepted", ""},       // the first rule decides, no Invalid after it
+        {false, true, false, "LISTED", "Accepted", ""},
+        {false, true, false, "UNKNOWN", "Invalid", ""},
+        {false, true, true, "CACHED", "Accepted", ""},      // not in the list, but in the cache
+        {false, false, true, "CACHED", "Accepted", ""},
+        {false, false, true, "LISTED", "Invalid", ""},
+        {false, true, true, "UNKNOWN", "Invalid", ""},
+        {false, false, false, "LISTED", "", "command 19/11, rfidAuthentication NoConnection"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.idTag) + " " + std::to_string(c.allowUnknown) + std::to_string(c.localList) +
+                     std::to_string(c.cache));
+        setFlag(ConfigKey::AllowOfflineTxForUnknownId, c.allowUnknown);
+        setFlag(ConfigKey::LocalAuthorizeOffline, c.localList);
+        setFlag(ConfigKey::AuthorizationCacheEnabled, c.cache);
+        answers.clear();
+        takeRoutingFrames();
+        std::string frame = std::string(R"([2,"au","Authorize",{"idTag":")") + c.idTag + "\"}]";
+        offlineMessagegHandler(frame.c_str());
+        if (c.answer[0])
+            EXPECT_EQ(answers, std::vector<std::string>{std::string(R"(au {"idTagInfo":{"status":")") + c.answer +
+                                                        "\"}}"});
+        else
+            EXPECT_TRUE(answers.empty());
+        EXPECT_EQ(busSent(), c.bus);
+    }
+    EXPECT_TRUE(storedFrames().empty());
+}
+
+TEST_F(Offline, NoConnectionIsNotReportedDuringARunningTransaction)
+{
+    transactionState.authorize_flag = 1;
+    offlineMessagegHandler(R"([2,"au","Authorize",{"idTag":"CARD1"}])");
+    EXPECT_EQ(busSent(), "");
+}
+
+TEST(PowerLoss, Decision)
+{
+    struct Case {
+        bool continueCharging;
+        int pilotState;
+        bool freeMode;
+        bool linkUp;
+        PowerLossOutcome outcome;
+    } cases[] = {
+        // Not continued: the transaction is always closed; a vehicle still charging is stopped.
+        {false, -1, false, false, POWER_LOSS_STOP},
+        {false, 0, false, true, POWER_LOSS_STOP},
+        {false, 2, false, false, POWER_LOSS_STOP},
+        {false, 3, false, false, POWER_LOSS_STOP_CHARGING},
+        {false, 7, false, true, POWER_LOSS_STOP_CHARGING},
+        {false, 5, true, false, POWER_LOSS_STOP},
+        // Continued: resumed while a vehicle is there; without one closed unless the link is up.
+        {true, -1, false, false, POWER_LOSS_RESUME},
+        {true, 2, false, true, POWER_LOSS_RESUME},
+        {true, 3, false, false, POWER_LOSS_RESUME_CHARGING},
+        {true, 5, true, true, POWER_LOSS_RESUME_CHARGING},
+        {true, 0, false, false, POWER_LOSS_STOP},
+        {true, 0, true, false, POWER_LOSS_STOP},
+        {true, 0, false, true, POWER_LOSS_NOTHING},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.continueCharging) + " pilot " + std::to_string(c.pilotState) + " free " +
+                     std::to_string(c.freeMode) + " link " + std::to_string(c.linkUp));
+        PowerLossInputs inputs;
+        inputs.continueCharging = c.continueCharging;
+        inputs.pilotState = c.pilotState;
+        inputs.freeMode = c.freeMode;
+        inputs.linkEstablished = c.linkUp;
+        EXPECT_EQ(decidePowerLoss(inputs), c.outcome);
+    }
+}
+
+TEST_F(Offline, AResumedTransactionTakesTheRecordsIdAndCard)
+{
+    struct Case {
+        int pilotState;
+        const char *smart;  // smart-charging commands sent
+    } cases[] = {{-1, "1"}, {2, "1"}, {3, ""}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pilotState);
+        resetRecords(1);
+        setFlag(ConfigKey::ContinueChargingAfterPowerLoss, true);
+        connectorState.pilotState = c.pilotState;
+        takeSmartFrames();
+        writeFile(root + "/holmak/powerOffParametersFile1.json",
+                  R"({"Idtag":"ABCDEFGHIJ0123456789","TransactionId":4711,"CurrentTime":"2026-01-01T00:00:00Z","TotalEnergy":"1234","Offline":0})");
+        recoverAfterPowerLoss();
+        EXPECT_EQ(transactionState.starttransaction_transactionId, 4711);
+        EXPECT_STREQ(transactionState.cardIdTag, "ABCDEFGHIJ0123456789");
+        EXPECT_EQ(transactionState.transactionStarted, 1);
+        EXPECT_EQ(transactionState.resumedTransaction, 1);
+        EXPECT_EQ(transactionState.authorize_flag, 1);
+        std::string smart;
+        for (const std::string &frame : takeSmartFrames())
+            smart += json::parse(frame)["data"]["commandId"].dump();
+        EXPECT_EQ(smart, c.smart);
+        EXPECT_TRUE(storedFrames().empty());
+    }
+}
+
+TEST_F(Offline, ABadPowerLossRecordResumesNothing)
+{
+    setFlag(ConfigKey::ContinueChargingAfterPowerLoss, true);
+    for (const char *text : {"", "{\"Idtag\":\"CARD", "not json", R"({"Idtag":"CARD1","CurrentTime":"x"})"}) {
+        SCOPED_TRACE(text);
+        resetRecords(1);
+        writeFile(root + "/holmak/powerOffParametersFile1.json", text);
+        recoverAfterPowerLoss();
+        EXPECT_EQ(transactionState.transactionStarted, 0);
+        EXPECT_EQ(transactionState.starttransaction_transactionId, -1);
+        EXPECT_TRUE(takeSmartFrames().empty());
+        EXPECT_TRUE(storedFrames().empty());
+    }
+}
+
+TEST_F(Offline, MeterFilesReachTheBusHandler)
+{
+    writeFile(root + "/holmak/midSerialNo", R"({"type":"midInfo","serialNo":"M123"})");
+    writeFile(root + "/holmak/factorySettings.json", R"({"type":"factorySettings","meterType":"MID3"})");
+    readMidSerialNumberFile();
+    readFactorySettingsFile();
+    EXPECT_STREQ(stationBusIdentity.midSerialNumber, "M123");
+    EXPECT_EQ(stationBusIdentity.midSerialReceived, 1);
+    EXPECT_STREQ(stationBusIdentity.meterType, "MID3");
+}
+
+TEST_F(Offline, MissingMeterFilesChangeNothing)
+{
+    CapturedLog log;
+    readMidSerialNumberFile();
+    readFactorySettingsFile();
+    std::string text = log.text();
+    EXPECT_EQ(stationBusIdentity.midSerialReceived, 0);
+    EXPECT_NE(text.find("midSerialNo file failed to open."), std::string::npos);
+    EXPECT_NE(text.find("factorySettings file failed to open."), std::string::npos);
+}
