@@ -12,6 +12,7 @@
 #include "offline/offlineAuthorize.h"
 #include "records/records.h"
 #include "stores/offlineMessageStore.h"
+#include "stores/offlineReplayCursor.h"
 
 namespace {
 
@@ -102,6 +103,12 @@ void offlineMessagegHandler(const char *frame)
     }
     printf("CALL_TYPE : 2\nUID : %s\n", parts.uniqueId.c_str());
     logStandard(LOG_COLOUR_INFO, LOG_INFO, "CMD: \"%s\"\n", parts.action.c_str());
+    if (isReplayedFrame(parts.uniqueId)) {
+        // Still in its row: the next replay sends it again.
+        logStandard(LOG_COLOUR_WARNING, LOG_WARNING, "replayed frame %s not sent, kept in its row\n",
+                    parts.uniqueId.c_str());
+        return;
+    }
     const std::string &action = parts.action;
     // Stored before the answer is fed, so the answer never runs ahead of the store.
     if (action == "StartTransaction" || action == "StopTransaction" || action == "MeterValues")

@@ -18,6 +18,7 @@
 #include "records/records.h"
 #include "station/seams.h"
 #include "stores/offlineQueueState.h"
+#include "stores/offlineReplayCursor.h"
 
 namespace {
 
@@ -44,6 +45,8 @@ void onClosed()
 {
     offlineQueueState.offline_flag = 1;
     offlineQueueState.replayIdle = 1;
+    // No answer comes on a lost link: the row in flight is sent again later.
+    replayedRowLost();
 }
 
 // The user of the URL in use: the override's charge point while it is in force.

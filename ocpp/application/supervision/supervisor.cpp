@@ -87,6 +87,7 @@ void supervisorStep()
     }
     if (startWaits)
         superviseChargeStart();
+    superviseOfflineReplay();
     superviseDisconnection();
 }
 

@@ -35,5 +35,9 @@ void clearHeartbeatTimer();
 // then at longer stages as the count of notices grows.
 void superviseDisconnection();
 
+// Every 2 s while stored frames remain, one of them is replayed; a refused
+// replayed start stops charging once the replay is idle.
+void superviseOfflineReplay();
+
 // Ends the session: main opens a new one within 35 s.
 void closeSupervisedSession();

@@ -6,6 +6,11 @@
 #include "config/configStore.h"
 #include "offline/offlineAnswers.h"
 #include "offline/offlineAuthorize.h"
+#include "offline/offlineReplay.h"
+#include "callResultRouter.h"
+#include "link/senderRingBuffer.h"
+#include "stateFiles/offlineStartTxnIdFile.h"
+#include "stores/offlineReplayCursor.h"
 #include "offline/powerLossRecovery.h"
 #include "ocppJFrameParser.h"
 #include "records/records.h"
@@ -292,4 +297,158 @@ TEST_F(Offline, MissingMeterFilesChangeNothing)
     EXPECT_EQ(stationBusIdentity.midSerialReceived, 0);
     EXPECT_NE(text.find("midSerialNo file failed to open."), std::string::npos);
     EXPECT_NE(text.find("factorySettings file failed to open."), std::string::npos);
+}
+
+namespace {
+
+class Replay : public Offline {
+protected:
+    void SetUp() override
+    {
+        Offline::SetUp();
+        initializeSenderRingBuffer();
+        clearRequestIdSlots();
+        registerCallResultRouter();
+        removeOfflineStartTxnIdFile();
+        offlineQueueState.offlineTxnId = 0;
+        offlineQueueState.replayInOfflineTransaction = 0;
+        offlineQueueState.replayRowInFlight = 0;
+        offlineQueueState.replayedStartAwaitingAnswer = 0;
+    }
+    void TearDown() override
+    {
+        setCallResultRouter(nullptr);
+        StationTree::TearDown();
+    }
+    void reconnect()
+    {
+        webSocketLinkState.ws_established = 1;
+        bootHeartbeatState.bootAccepted = 1;
+        offlineQueueState.replayIdle = 0;
+    }
+    // One replay step; the frame it queued, "" when none.
+    json step()
+    {
+        replayOfflineCache();
+        std::vector<OutgoingFrame> queued = drainSenderRing();
+        if (queued.empty())
+            return json();
+        EXPECT_EQ(queued.size(), 1u);
+        return json::parse(queued[0].text);
+    }
+    void answer(const json &call, const std::string &payload)
+    {
+        std::string frame = "[3,\"" + call[1].get<std::string>() + "\"," + payload + "]";
+        parseOcppJFrame(frame.c_str());
+    }
+};
+
+const char offlineStart[] =
+    R"([2,"s1","StartTransaction",{"connectorId":1,"idTag":"ABCDEFGHIJ0123456789","meterStart":0,"timestamp":"2026-01-01T00:00:00Z"}])";
+const char offlineMeter[] = R"([2,"m1","MeterValues",{"connectorId":1,"transactionId":1,"meterValue":[{"timestamp":"2026-01-01T00:10:00Z","sampledValue":[{"value":"5"}]}]}])";
+
+std::string offlineStop(const std::string &data)
+{
+    return std::string(R"([2,"t1","StopTransaction",{"transactionId":1,"meterStop":900,"timestamp":"2026-01-01T01:00:00Z","reason":"Local","idTag":"ABCDEFGHIJ0123456789")") +
+           (data.empty() ? "" : ",\"transactionData\":" + data) + "}]";
+}
+
+}  // namespace
+
+TEST_F(Replay, AnOfflineTransactionLeavesInOrderWithTheGivenIdAndTheStoreEmpties)
+{
+    std::string data = "[";
+    for (int sample = 0; sample < 30; sample++)
+        data += std::string(sample ? "," : "") +
+                R"({"timestamp":"2026-01-01T00:00:00Z","sampledValue":[{"value":"230.0","measurand":"Voltage","phase":"L2-N"}]})";
+    data += "]";
+    offlineMessagegHandler(offlineStart);
+    offlineMessagegHandler(offlineMeter);
+    offlineMessagegHandler(offlineStop(data).c_str());
+    drainSenderRing();
+    reconnect();
+
+    json start = step();
+    EXPECT_EQ(start, json::parse(offlineStart));
+    EXPECT_TRUE(step().is_null()) << "nothing more before the start is answered";
+    answer(start, R"({"idTagInfo":{"status":"Accepted"},"transactionId":77})");
+    EXPECT_EQ(transactionState.starttransaction_transactionId, 77);
+    EXPECT_EQ(json::parse(readFile(root + "/holmak/OfflineStartTxnIdFile.json")).begin().value(), 77);
+
+    json meter = step();
+    EXPECT_EQ(meter[1], "m1");
+    EXPECT_EQ(meter[3]["transactionId"], 77);
+    EXPECT_EQ(meter[3]["meterValue"], json::parse(offlineMeter)[3]["meterValue"]);
+    answer(meter, "{}");
+
+    json stop = step();
+    EXPECT_NE(stop[1], "t1") << "a fresh id";
+    EXPECT_EQ(stop[3]["transactionId"], 77);
+    EXPECT_EQ(stop[3]["meterStop"], 900);
+    EXPECT_EQ(stop[3]["reason"], "Local");
+    EXPECT_EQ(stop[3]["idTag"], "ABCDEFGHIJ0123456789");
+    EXPECT_EQ(stop[3]["transactionData"], json::parse(data));
+    answer(stop, R"({"idTagInfo":{"status":"Accepted"}})");
+    EXPECT_FALSE(fileExists(root + "/holmak/OfflineStartTxnIdFile.json"));
+
+    EXPECT_TRUE(step().is_null());
+    EXPECT_EQ(offlineQueueState.replayIdle, 1);
+    EXPECT_EQ(queryText(root + "/holmak/cache.db", "SELECT count(*) FROM Cache"), "0");
+    EXPECT_EQ(json::parse(readFile(root + "/holmak/CacheSizeFile.json")),
+              json::parse(R"({"writeCacheSize":0,"readCacheRow":1})"));
+}
+
+TEST_F(Replay, ARowStaysUntilAnsweredAndIsSentAgainAfterALostLink)
+{
+    offlineMessagegHandler(offlineStart);
+    offlineMessagegHandler(offlineMeter);
+    drainSenderRing();
+    reconnect();
+    json start = step();
+    // The link drops before the answer: the frame meets no connection again.
+    replayedRowLost();
+    webSocketLinkState.ws_established = 0;
+    answers.clear();
+    offlineMessagegHandler(start.dump().c_str());
+    EXPECT_EQ(queryText(root + "/holmak/cache.db", "SELECT count(*) FROM Cache"), "2") << "not stored twice";
+    EXPECT_EQ(transactionState.starttransaction_transactionId, -1) << "no local answer for a replayed frame";
+
+    reconnect();
+    EXPECT_EQ(step(), json::parse(offlineStart)) << "the same row, the same id";
+}
+
+TEST_F(Replay, FramesOfAnOnlineTransactionKeepTheirId1)
+{
+    // Started online with id 1, then the link went: no stored start precedes these.
+    offlineMessagegHandler(offlineMeter);
+    offlineMessagegHandler(offlineStop("").c_str());
+    drainSenderRing();
+    offlineQueueState.offlineTxnId = 55;
+    reconnect();
+    json meter = step();
+    EXPECT_EQ(meter[3]["transactionId"], 1);
+    answer(meter, "{}");
+    json stop = step();
+    EXPECT_EQ(stop[3]["transactionId"], 1);
+    EXPECT_FALSE(stop[3].contains("transactionData"));
+}
+
+TEST_F(Replay, RowsThatAreNoFramesAreSkipped)
+{
+    insertOfflineMessage("not a frame");
+    insertOfflineMessage(R"([2,"x","Heartbeat",{}])");
+    offlineMessagegHandler(offlineMeter);
+    execSql(root + "/holmak/cache.db", "DELETE FROM Cache WHERE rowid = 1");  // vanished
+    drainSenderRing();
+    reconnect();
+    EXPECT_TRUE(step().is_null());
+    EXPECT_TRUE(step().is_null());
+    EXPECT_EQ(step()[1], "m1");
+}
+
+TEST(ReplayedFrames, TransactionDataThatDoesNotEndIsLeftOut)
+{
+    EXPECT_EQ(storedTransactionData(R"({"transactionId":1,"transactionData":[{"a":1}]})"), R"([{"a":1}])");
+    EXPECT_EQ(storedTransactionData(R"({"transactionId":1,"transactionData":[{"a":1})"), "");
+    EXPECT_EQ(storedTransactionData(R"({"transactionId":1})"), "");
 }
