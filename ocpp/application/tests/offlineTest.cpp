@@ -9,6 +9,7 @@
 #include "offline/offlineReplay.h"
 #include "callResultRouter.h"
 #include "link/senderRingBuffer.h"
+#include "stateFiles/cacheSizeFile.h"
 #include "stateFiles/offlineStartTxnIdFile.h"
 #include "stores/offlineReplayCursor.h"
 #include "offline/powerLossRecovery.h"
@@ -451,4 +452,38 @@ TEST(ReplayedFrames, TransactionDataThatDoesNotEndIsLeftOut)
     EXPECT_EQ(storedTransactionData(R"({"transactionId":1,"transactionData":[{"a":1}]})"), R"([{"a":1}])");
     EXPECT_EQ(storedTransactionData(R"({"transactionId":1,"transactionData":[{"a":1})"), "");
     EXPECT_EQ(storedTransactionData(R"({"transactionId":1})"), "");
+}
+
+TEST_F(Offline, TheReplayPositionFollowsTheStoredRows)
+{
+    struct Case {
+        const char *cacheSize;  // CacheSizeFile.json as found, "" missing
+        int rows;               // rows stored, then the first `deleted` removed
+        int deleted;
+        int row, last;          // the position the replay starts from
+    } cases[] = {
+        {R"({"writeCacheSize":3,"readCacheRow":2})", 3, 1, 2, 3},  // as it should be
+        {"", 3, 0, 1, 3},                                          // lost file: nothing hidden
+        {R"({"writeCacheSize":9,"readCacheRow":8})", 3, 0, 1, 3},  // past the store
+        {R"({"writeCacheSize":3,"readCacheRow":1})", 3, 2, 3, 3},  // rows before the cursor are gone
+        {R"({"writeCacheSize":4,"readCacheRow":2})", 0, 0, 1, 0},  // empty store
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.cacheSize);
+        execSql(root + "/holmak/cache.db", "DROP TABLE IF EXISTS Cache");
+        createOfflineMessageTable();
+        for (int row = 1; row <= c.rows; row++)
+            insertOfflineMessage("[2,\"r" + std::to_string(row) + "\",\"MeterValues\",{}]");
+        for (int row = 1; row <= c.deleted; row++)
+            deleteOfflineMessage(row);
+        offlineQueueState.cache_row_number = 1;
+        offlineQueueState.cache_last_row_id = 0;
+        if (c.cacheSize[0]) {
+            writeFile(root + "/holmak/CacheSizeFile.json", c.cacheSize);
+            readCacheSize();
+        }
+        alignOfflineCursorWithStore();
+        EXPECT_EQ(offlineQueueState.cache_row_number, c.row);
+        EXPECT_EQ(offlineQueueState.cache_last_row_id, c.last);
+    }
 }
