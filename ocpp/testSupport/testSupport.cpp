@@ -14,6 +14,14 @@ std::vector<std::string> commandsRun;
 std::vector<unsigned int> sleepsTaken;
 void (*onSleep)() = nullptr;
 
+// Moves only with the recorded sleeps.
+static long fakeSeconds = 0;
+
+static long readFakeSeconds()
+{
+    return fakeSeconds;
+}
+
 template <typename T>
 static void renew(T &record)
 {
@@ -82,6 +90,7 @@ static int recordCommand(const char *const argv[])
 static void recordSleep(unsigned int seconds)
 {
     sleepsTaken.push_back(seconds);
+    fakeSeconds += seconds;
     if (onSleep)
         onSleep();
 }
@@ -90,6 +99,9 @@ void installFakeSeams()
 {
     runCommand = recordCommand;
     sleepSeconds = recordSleep;
+    monotonicSeconds = readFakeSeconds;
+    // Each test starts long after the last: no rate limit carries over.
+    fakeSeconds += 86400;
     commandsRun.clear();
     sleepsTaken.clear();
     onSleep = nullptr;

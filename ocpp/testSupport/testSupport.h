@@ -24,5 +24,6 @@ extern std::vector<unsigned int> sleepsTaken;
 // Called on every sleep, after it is recorded; tests use it to answer requests.
 extern void (*onSleep)();
 
-// Installs the recording process runner and sleep and clears what they recorded.
+// Installs the recording process runner and sleep and clears what they recorded;
+// the monotonic clock then moves only with the recorded sleeps.
 void installFakeSeams();

@@ -15,13 +15,19 @@ void LinkStation::startStation(const harness::CentralSystem::Options &options,
                                const std::vector<fixtures::Override> &overrides,
                                const std::function<void()> &beforeProgram)
 {
-    std::remove("/var/lib/holmak/connectionURL.json");
     central.start(options);
+    startProgram(central.url(), overrides, beforeProgram);
+}
+
+void LinkStation::startProgram(const std::string &centralSystemUrl, const std::vector<fixtures::Override> &overrides,
+                               const std::function<void()> &beforeProgram)
+{
+    std::remove("/var/lib/holmak/connectionURL.json");
     if (beforeProgram)
         beforeProgram();
     std::vector<fixtures::Override> all = {
         {fixtures::Db::Webconfig, "authorizationMode", "mode", "ocppList"},
-        {fixtures::Db::Webconfig, "ocppSettings", "centralSystemAddress", central.url() + "/ocpp"},
+        {fixtures::Db::Webconfig, "ocppSettings", "centralSystemAddress", centralSystemUrl + "/ocpp"},
         {fixtures::Db::Webconfig, "ocppSettings", "chargePointId", chargePointId},
     };
     all.insert(all.end(), overrides.begin(), overrides.end());

@@ -25,6 +25,9 @@ protected:
     void startStation(const harness::CentralSystem::Options &options,
                       const std::vector<fixtures::Override> &overrides = {},
                       const std::function<void()> &beforeProgram = nullptr);
+    // The same with a central system of the test's own at the URL.
+    void startProgram(const std::string &centralSystemUrl, const std::vector<fixtures::Override> &overrides = {},
+                      const std::function<void()> &beforeProgram = nullptr);
     // A line of ocpp's day log written by this test's run that matches.
     bool waitForLog(const std::string &pattern, std::chrono::milliseconds timeout);
     // The same from a line count on (logLines() before the event).

@@ -5,20 +5,43 @@
 #include "logging.h"
 #include "records/records.h"
 #include "link/webSocketLinkState.h"
+#include "station/seams.h"
+#include "station/stationPaths.h"
 
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
-
-static const char webconfigDbPath[] = "/var/lib/holmak/webconfig.db";
+#include <string>
 
 std::atomic<int> ocpp_enabled_flag{-1};
 
+static std::string webconfigDbPath()
+{
+    return holmakPath("webconfig.db");
+}
+
+// The mode is read again every few seconds until it can be: a damaged
+// database is logged once a minute, not on every attempt.
+enum { DAMAGE_LOG_SECONDS = 60 };
+static long lastDamageLog = 0;
+static bool damageLogged = false;
+
+static void logUnreadableMode(const std::string &path, const char *message)
+{
+    long now = monotonicSeconds();
+    if (damageLogged && now - lastDamageLog < DAMAGE_LOG_SECONDS)
+        return;
+    damageLogged = true;
+    lastDamageLog = now;
+    logStandard(LOG_COLOUR_ERR, LOG_ERR, "Cannot read table authorizationMode of %s: %s; OCPP waits for it\n",
+                path.c_str(), message);
+}
+
 int isWebconfigDbPresent()
 {
-    if (access(webconfigDbPath, F_OK) == 0) {
+    if (access(webconfigDbPath().c_str(), F_OK) == 0) {
         logStandard(LOG_COLOUR_INFO, LOG_INFO, "webconfig db EXIST\n");
         return 0;
     }
@@ -56,10 +79,11 @@ static int modeFlag(const unsigned char *mode)
 
 int readAuthorizationMode(int rowId)
 {
+    const std::string path = webconfigDbPath();
     sqlite3 *db = nullptr;
     // The web-configuration service creates the database; never create an empty one.
-    if (sqlite3_open_v2(webconfigDbPath, &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        fprintf(stderr, "Cannot open webconfig database: %s\n", sqlite3_errmsg(db));
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        logUnreadableMode(path, sqlite3_errmsg(db));
         sqlite3_close(db);
         return 1;
     }
@@ -67,7 +91,7 @@ int readAuthorizationMode(int rowId)
     sqlite3_stmt *statement = nullptr;
     if (sqlite3_prepare_v2(db, "SELECT mode FROM authorizationMode WHERE rowid = ?", -1, &statement, nullptr) != SQLITE_OK ||
         sqlite3_bind_int(statement, 1, rowId) != SQLITE_OK) {
-        fprintf(stderr, "Error binding value in select (%i): %s\n", sqlite3_errcode(db), sqlite3_errmsg(db));
+        logUnreadableMode(path, sqlite3_errmsg(db));
         sqlite3_finalize(statement);
         sqlite3_close(db);
         return 1;
@@ -83,9 +107,10 @@ int readAuthorizationMode(int rowId)
     }
     int result = 0;
     if (step != SQLITE_DONE) {
-        fprintf(stderr, "Failed to select data1\n");
-        fprintf(stderr, "SQL error: %s\n", sqlite3_errmsg(db));
+        logUnreadableMode(path, sqlite3_errmsg(db));
         result = 1;
+    } else {
+        damageLogged = false;
     }
     sqlite3_finalize(statement);
     sqlite3_close(db);

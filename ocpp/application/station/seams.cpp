@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 static void sleepWholeSeconds(unsigned int seconds)
@@ -13,7 +14,13 @@ static void sleepWholeSeconds(unsigned int seconds)
     sleep(seconds);
 }
 
+static long steadySeconds()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 void (*sleepSeconds)(unsigned int seconds) = sleepWholeSeconds;
+long (*monotonicSeconds)() = steadySeconds;
 int (*runCommand)(const char *const argv[]) = runProcess;
 
 int runProcess(const char *const argv[])

@@ -5,6 +5,9 @@
 // Sleeps for whole seconds.
 extern void (*sleepSeconds)(unsigned int seconds);
 
+// Seconds of a clock that only moves forward (for rate limits).
+extern long (*monotonicSeconds)();
+
 // Runs argv[0] with its fixed arguments (no shell) and waits for it;
 // returns its exit status, or -1 when it could not be run.
 extern int (*runCommand)(const char *const argv[]);

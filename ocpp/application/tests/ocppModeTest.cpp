@@ -1,6 +1,7 @@
 // Runs inside the station sandbox: it owns /var/lib/holmak.
 #include "config/ocppMode.h"
 #include "startup/startup.h"
+#include "testStation.h"
 #include "testSupport.h"
 #include "link/webSocketLinkState.h"
 
@@ -24,6 +25,15 @@ void writeMode(const char *modeSql)
                                   "CREATE TABLE authorizationMode (mode TEXT);"
                                   "INSERT INTO authorizationMode (rowid, mode) VALUES (1, ") + modeSql + ");";
     ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
+void writeDatabaseWithoutModeTable()
+{
+    writeMode("'ocppList'");
+    sqlite3 *db = nullptr;
+    sqlite3_open(webconfigDb, &db);
+    sqlite3_exec(db, "DROP TABLE authorizationMode;", nullptr, nullptr, nullptr);
     sqlite3_close(db);
 }
 
@@ -64,13 +74,34 @@ TEST_F(OcppMode, MissingDatabaseIsNotCreated)
 
 TEST_F(OcppMode, MissingTableFails)
 {
-    writeMode("'ocppList'");
-    sqlite3 *db = nullptr;
-    sqlite3_open(webconfigDb, &db);
-    sqlite3_exec(db, "DROP TABLE authorizationMode;", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    writeDatabaseWithoutModeTable();
     EXPECT_EQ(readAuthorizationMode(1), 1);
     EXPECT_EQ(ocpp_enabled_flag, -1);
+}
+
+size_t countOf(const std::string &text, const std::string &part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        count++;
+    return count;
+}
+
+// The wait goes on every 6 s; its error is logged once a minute, through the logger.
+TEST_F(OcppMode, MissingTableIsLoggedOnceAMinuteWhileTheWaitGoesOn)
+{
+    writeDatabaseWithoutModeTable();
+    onSleep = [] {
+        if (sleepsTaken.size() == 2 * 25)  // 150 s of passes
+            writeMode("'ocppList'");
+    };
+    CapturedLog log;
+    waitForOcppMode();
+    std::string text = log.text();
+    EXPECT_EQ(ocpp_enabled_flag, 1);
+    const std::string line = "ERR\033[0m] Cannot read table authorizationMode of /var/lib/holmak/webconfig.db: "
+                             "no such table: authorizationMode";
+    EXPECT_EQ(countOf(text, line), 3u) << text;  // at 0, 60 and 120 s
 }
 
 TEST_F(OcppMode, StartupWaitsForTheDatabaseAndTheMode)

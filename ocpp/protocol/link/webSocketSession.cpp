@@ -12,6 +12,7 @@
 #include "json/jsonTokenizer.h"
 #include "link/frameRedaction.h"
 #include "link/linkHooks.h"
+#include "link/messageReassembly.h"
 #include "link/senderRingBuffer.h"
 #include "link/webSocketLinkState.h"
 #include "logging.h"
@@ -50,8 +51,7 @@ std::mutex heldOverLock;
 std::vector<std::string> heldOverFrames;
 
 // The message being received, piece by piece (session thread only).
-std::string receivedMessage;
-bool receivedTooLong = false;
+MessageReassembly receivedMessage(RECEIVED_TEXT_MAX);
 
 // Held while a new session puts its queue in order, so that the sender never
 // takes the BootNotification queued for it before the session is established.
@@ -150,23 +150,32 @@ void onEstablished()
         hooks.connected();
 }
 
-void onReceive(lws *wsi, const char *piece, size_t length)
+// -1 closes the connection with the reason set.
+int onReceive(lws *wsi, const char *piece, size_t length)
 {
-    if (receivedMessage.size() + length > RECEIVED_TEXT_MAX)
-        receivedTooLong = true;
-    else
-        receivedMessage.append(piece, length);
-    if (!lws_is_final_fragment(wsi))
-        return;
-    if (receivedTooLong)
-        logStandard(LOG_COLOUR_ERR, LOG_ERR, "Received message longer than %d bytes dropped\n", RECEIVED_TEXT_MAX);
-    else {
-        logStandard(LOG_COLOUR_INFO, LOG_INFO, "CLIENT: Client RX: %s\n", redactSecrets(receivedMessage.c_str()).c_str());
+    ReceivedFragment fragment{piece, length, lws_remaining_packet_payload(wsi), lws_is_final_fragment(wsi) != 0,
+                              lws_frame_is_binary(wsi) != 0};
+    switch (receivedMessage.add(fragment)) {
+    case MessageReassembly::kIncomplete:
+        return 0;
+    case MessageReassembly::kComplete: {
+        const char *text = receivedMessage.text().c_str();
+        logStandard(LOG_COLOUR_INFO, LOG_INFO, "CLIENT: Client RX: %s\n", redactSecrets(text).c_str());
         if (hooks.frameReceived)
-            hooks.frameReceived(receivedMessage.c_str());
+            hooks.frameReceived(text);
+        return 0;
     }
-    receivedMessage.clear();
-    receivedTooLong = false;
+    case MessageReassembly::kTooLong:
+        logStandard(LOG_COLOUR_ERR, LOG_ERR, "Received message longer than %d bytes: connection closed (1009)\n",
+                    RECEIVED_TEXT_MAX);
+        lws_close_reason(wsi, LWS_CLOSE_STATUS_MESSAGE_TOO_LARGE, nullptr, 0);
+        return -1;
+    case MessageReassembly::kBinary:
+        logStandard(LOG_COLOUR_ERR, LOG_ERR, "Binary message received, OCPP-J uses text: connection closed (1003)\n");
+        lws_close_reason(wsi, LWS_CLOSE_STATUS_UNACCEPTABLE_OPCODE, nullptr, 0);
+        return -1;
+    }
+    return 0;
 }
 
 void onWriteable(lws *wsi)
@@ -246,8 +255,7 @@ int webSocketEventCallback(lws *wsi, enum lws_callback_reasons reason, void *, v
         webSocketLinkState.centralSystemOnline = 0;
         return -1;
     case LWS_CALLBACK_CLIENT_RECEIVE:
-        onReceive(wsi, static_cast<const char *>(in), length);
-        return 0;
+        return onReceive(wsi, static_cast<const char *>(in), length);
     case LWS_CALLBACK_CLIENT_RECEIVE_PONG:
         printf("receive pong\n");
         webSocketLinkState.pongMisses = 0;
@@ -269,8 +277,13 @@ int webSocketEventCallback(lws *wsi, enum lws_callback_reasons reason, void *, v
     }
 }
 
+// libwebsockets hands a frame's payload over each time its receive buffer
+// fills: a small buffer lets an announced length beyond the limit be refused
+// at the frame's first piece. Writes keep the whole frame in one send.
+enum { RECEIVE_PIECE_SIZE = 4096 };
+
 const lws_protocols protocols[] = {
-    {subprotocol, webSocketEventCallback, 10032, RECEIVED_TEXT_MAX, 0, nullptr, 0},
+    {subprotocol, webSocketEventCallback, 10032, RECEIVE_PIECE_SIZE, 0, nullptr, SEND_SLOT_TEXT},
     {nullptr, nullptr, 0, 0, 0, nullptr, 0},
 };
 
@@ -367,7 +380,6 @@ void destroyContext()
         markLinkDown();
     handBackSendSlot();
     receivedMessage.clear();
-    receivedTooLong = false;
 }
 
 }  // namespace
