@@ -38,6 +38,19 @@ void replayedRowAnswered()
     logStandard(LOG_COLOUR_INFO, LOG_INFO, "replayed row %d answered and deleted\n", row);
 }
 
+void replayedFrameRefused(const char *uniqueId)
+{
+    {
+        std::lock_guard<std::mutex> hold(cursorLock);
+        if (replayedId.empty() || replayedId != uniqueId || offlineQueueState.replayRowInFlight == 0)
+            return;
+        logStandard(LOG_COLOUR_ERR, LOG_ERR, "replayed row %d refused by the central system, dropped\n",
+                    offlineQueueState.replayRowInFlight.load());
+        offlineQueueState.replayedStartAwaitingAnswer = 0;
+    }
+    replayedRowAnswered();
+}
+
 void replayedRowLost()
 {
     std::lock_guard<std::mutex> hold(cursorLock);

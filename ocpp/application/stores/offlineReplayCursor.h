@@ -10,6 +10,9 @@ void markReplayedRowSent(int rowId, const std::string &uniqueId);
 void noteReplayedFrameId(const std::string &uniqueId);
 // Deletes the answered row and moves the cursor past it.
 void replayedRowAnswered();
+// The central system answered the replayed frame uniqueId with a CALLERROR:
+// sending it again would only stop the replay there, so its row goes too.
+void replayedFrameRefused(const char *uniqueId);
 // The link went: the row stays and is sent again at the next replay.
 void replayedRowLost();
 // Whether uniqueId is the id of the frame the replay sent last: such a frame

@@ -55,6 +55,7 @@ protected:
         webSocketLinkState.ws_established = 0;
         offlineQueueState.cache_row_number = 1;
         offlineQueueState.cache_last_row_id = 0;
+        noteReplayedFrameId(std::string());  // no replayed frame from an earlier test
         answers.clear();
         setCallResultRouter([](const char *uniqueId, const char *payload) {
             answers.push_back(std::string(uniqueId) + " " + json::parse(payload).dump());
@@ -486,4 +487,18 @@ TEST_F(Offline, TheReplayPositionFollowsTheStoredRows)
         EXPECT_EQ(offlineQueueState.cache_row_number, c.row);
         EXPECT_EQ(offlineQueueState.cache_last_row_id, c.last);
     }
+}
+
+TEST_F(Replay, AFrameTheCentralSystemRefusesDoesNotStopTheReplay)
+{
+    offlineMessagegHandler(offlineStart);
+    offlineMessagegHandler(offlineMeter);
+    drainSenderRing();
+    reconnect();
+    json start = step();
+    std::string error = "[4,\"" + start[1].get<std::string>() + "\",\"FormationViolation\",\"\",{}]";
+    parseOcppJFrame(error.c_str());
+    EXPECT_EQ(offlineQueueState.replayedStartAwaitingAnswer, 0);
+    EXPECT_EQ(step()[1], "m1");
+    EXPECT_EQ(queryText(root + "/holmak/cache.db", "SELECT count(*) FROM Cache"), "1");
 }
