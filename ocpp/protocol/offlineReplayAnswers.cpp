@@ -4,15 +4,16 @@
 #include <mutex>
 #include <string>
 
-#include "callResultAnswers.h"
 #include "config/configStore.h"
 #include "frames/answerMembers.h"
 #include "frames/ocppTime.h"
 #include "logging.h"
+#include "meterValues.h"
 #include "records/records.h"
 #include "stateFiles/offlineStartTxnIdFile.h"
 #include "stateFiles/powerOffRecordFile.h"
 #include "statusWords.h"
+#include "stopTransaction.h"
 #include "stores/offlineQueueState.h"
 #include "stores/offlineReplayCursor.h"
 

@@ -7,8 +7,10 @@
 #include "frames/ocppTime.h"
 #include "link/webSocketLinkState.h"
 #include "logging.h"
+#include "meterSample.h"
 #include "records/records.h"
 #include "smartCharge/smartChargeLink.h"
+#include "stopTransaction.h"
 
 namespace {
 
@@ -74,8 +76,10 @@ void resumeAfterPowerLoss(const PowerOffRecord &record)
         smartChargeSendMessage(SMART_STOP_CHARGING);
         [[fallthrough]];
     case POWER_LOSS_STOP:
-        logStandard(LOG_COLOUR_WARNING, LOG_WARNING, "PowerLoss stop of transaction %d not built yet\n",
-                    record.transactionId);
+        // Stored, not sent: it closes the transaction with the last recorded reading
+        // and leaves through the replay behind the frames stored before it.
+        stopTransactionRequest(record.transactionId, record.energy, record.timestamp.c_str(), "PowerLoss",
+                               record.idTag.c_str(), true, currentMeterSample(record.energy), stopTxnMeasurands());
         break;
     case POWER_LOSS_NOTHING:
         break;

@@ -1,5 +1,5 @@
 // The station's own answers while offline, the offline store they fill, the
-// offline Authorize and the power-loss decision.
+// offline Authorize and the power-loss decision and stop.
 #include "testStation.h"
 
 #include "bus/busInbound.h"
@@ -24,6 +24,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -276,6 +277,40 @@ TEST_F(Offline, ABadPowerLossRecordResumesNothing)
         EXPECT_EQ(transactionState.starttransaction_transactionId, -1);
         EXPECT_TRUE(takeSmartFrames().empty());
         EXPECT_TRUE(storedFrames().empty());
+    }
+}
+
+TEST_F(Offline, WithoutContinueChargingTheRecordedTransactionIsStoppedForTheReplay)
+{
+    struct Case {
+        int pilotState;
+        const char *smart;  // smart-charging commands sent: a charging vehicle is stopped as well
+    } cases[] = {{0, ""}, {2, ""}, {3, "2"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pilotState);
+        resetRecords(1);
+        size_t storedBefore = storedFrames().size();
+        connectorState.pilotState = c.pilotState;
+        takeSmartFrames();
+        std::string record = root + "/holmak/powerOffParametersFile1.json";
+        writeFile(record,
+                  R"({"Idtag":"CARD1","TransactionId":4711,"CurrentTime":"2026-01-01T00:00:00Z","TotalEnergy":"1234","Offline":0})");
+        recoverAfterPowerLoss();
+        std::string smart;
+        for (const std::string &frame : takeSmartFrames())
+            smart += json::parse(frame)["data"]["commandId"].dump();
+        EXPECT_EQ(smart, c.smart);
+        EXPECT_EQ(transactionState.transactionStarted, 0);
+        std::vector<std::string> stored = storedFrames();
+        ASSERT_EQ(stored.size(), storedBefore + 1);
+        json frame = json::parse(stored.back());
+        EXPECT_EQ(frame[2], "StopTransaction");
+        EXPECT_EQ(frame[3]["transactionId"], 4711);
+        EXPECT_EQ(frame[3]["meterStop"], 1234);
+        EXPECT_EQ(frame[3]["timestamp"], "2026-01-01T00:00:00Z");
+        EXPECT_EQ(frame[3]["reason"], "PowerLoss");
+        EXPECT_EQ(frame[3]["idTag"], "CARD1");
+        EXPECT_FALSE(std::ifstream(record).good()) << "the record goes once its stop is stored";
     }
 }
 
