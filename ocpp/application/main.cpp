@@ -10,6 +10,7 @@
 #include "stateFiles/diagnosticsFiles.h"
 #include "supervision/heartbeatMeterTick.h"
 #include "logging.h"
+#include "offline/powerLossRecovery.h"
 #include "link/messageSender.h"
 #include "config/ocppMode.h"
 #include "stateFiles/offlineStartTxnIdFile.h"
@@ -42,6 +43,8 @@ int main()
     readFactoryDeviceDetails();
     printf("3");
     openLocalStoresAndFiles();
+    // After the stores: a transaction closed by the power loss is stored for the replay.
+    recoverAfterPowerLoss();
     readSystemVersion();
     std::string projectVersion;
     {
@@ -50,6 +53,8 @@ int main()
     }
     printStartupMessage(projectVersion.c_str());
     readConsoleParameters();
+    readFactorySettingsFile();
+    readMidSerialNumberFile();
     configureMasterSlaveRole();
     startHeartbeatMeterTickThread();
     startSupervisorThread();

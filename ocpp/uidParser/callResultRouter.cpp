@@ -8,6 +8,7 @@
 #include "logging.h"
 #include "meterValues.h"
 #include "ocppJFrameParser.h"
+#include "offlineReplayAnswers.h"
 #include "securityEventNotification.h"
 #include "startTransaction.h"
 #include "statusNotification.h"
@@ -32,6 +33,9 @@ const struct {
     {SLOT_DIAGNOSTICS_STATUS_NOTIFICATION, parseDiagnosticsStatusNotificationResponse},
     {SLOT_FIRMWARE_STATUS_NOTIFICATION, parseFirmwareStatusNotificationResponse},
     {SLOT_SECURITY_EVENT_NOTIFICATION, parseSecurityEventNotificationResponse},
+    {SLOT_REPLAYED_START_TRANSACTION, parseOfflineStartTransactionResponse},
+    {SLOT_REPLAYED_METER_VALUES, parseReplayedMeterValuesResponse},
+    {SLOT_REPLAYED_STOP_TRANSACTION, parseReplayedStopTransactionResponse},
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "link/frameRedaction.h"
 #include "json/jsonTokenizer.h"
 #include "logging.h"
+#include "stores/offlineReplayCursor.h"
 #include "link/webSocketLinkState.h"
 
 namespace {
@@ -131,6 +132,7 @@ void parseOcppJFrame(const char *text)
     } else {
         logStandard(LOG_COLOUR_WARNING, LOG_WARNING, "CALLERROR for %s: %s\n", parts.uniqueId,
                     redactSecrets(text).c_str());
+        replayedFrameRefused(parts.uniqueId);
     }
     printf("\n");
 }

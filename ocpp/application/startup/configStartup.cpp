@@ -22,6 +22,7 @@ void openLocalStoresAndFiles()
     readCacheSize();
     createPowerOffTable();
     createOfflineMessageTable();
+    alignOfflineCursorWithStore();
     createAuthorizationCacheTable();
     createRfidTable();
 }

@@ -18,12 +18,14 @@
 #include "link/linkHooks.h"
 #include "link/webSocketSession.h"
 #include "ocppJFrameParser.h"
+#include "offline/offlineAnswers.h"
 #include "records/records.h"
 #include "smartCharge/smartChargeLink.h"
 #include "smartChargeHooks.h"
 #include "startTransaction.h"
 #include "station/seams.h"
 #include "stores/offlineQueueState.h"
+#include "stores/offlineReplayCursor.h"
 
 namespace {
 
@@ -50,6 +52,8 @@ void onClosed()
 {
     offlineQueueState.offline_flag = 1;
     offlineQueueState.replayIdle = 1;
+    // No answer comes on a lost link: the row in flight is sent again later.
+    replayedRowLost();
 }
 
 // The user of the URL in use: the override's charge point while it is in force.
@@ -124,6 +128,7 @@ void connectLayers()
     hooks.frameReceived = onFrameReceived;
     hooks.credentialsWanted = readCredentials;
     hooks.targetWanted = readTarget;
+    hooks.frameOffline = offlineMessagegHandler;
     setLinkHooks(hooks);
     registerCentralSystemDispatcher();
     registerCallResultRouter();

@@ -4,6 +4,8 @@
 #include "bus/busOutbound.h"
 #include "busSockets.h"
 #include "startup/connectionWatch.h"
+#include "stateFiles/stateFile.h"
+#include "station/stationPaths.h"
 #include "station/debugPrint.h"
 #include "logging.h"
 #include "config/ocppMode.h"
@@ -160,4 +162,24 @@ void watchConnection()
         logStandard(LOG_COLOUR_INFO, LOG_INFO, "ws establish run...................................................\n");
         reopenWebSocketSession();
     }
+}
+
+static void feedStationFile(const char *fileName, const char *missingLine)
+{
+    enum { STATION_FILE_CAPACITY = 1024 };
+    std::string text;
+    if (readStateFile(holmakPath(fileName), STATION_FILE_CAPACITY, text) != 0)
+        logStandard(LOG_COLOUR_ERR, LOG_ERR, "%s", missingLine);
+    logStandard(LOG_COLOUR_INFO, LOG_INFO, "while disinda %s\n", text.c_str());
+    handleBusMessage(text.c_str());
+}
+
+void readMidSerialNumberFile()
+{
+    feedStationFile("midSerialNo", "midSerialNo file failed to open.\n");
+}
+
+void readFactorySettingsFile()
+{
+    feedStationFile("factorySettings.json", "factorySettings file failed to open.\n");
 }

@@ -26,4 +26,8 @@ void waitForSerialNumber();
 void waitForBoardVersion();
 void waitForOcppMode();
 void sendStartupCommands();
+// The MID meter's serial number and the factory settings, handed to the bus
+// handler as if they had arrived on the bus (an empty text when missing).
+void readMidSerialNumberFile();
+void readFactorySettingsFile();
 [[noreturn]] void watchConnection();

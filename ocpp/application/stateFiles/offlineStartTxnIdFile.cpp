@@ -33,6 +33,8 @@ static void applyOfflineTxnId(int, const std::string &value)
 {
     int transactionId = stateFileNumber(value);
     offlineQueueState.offlineTxnId = transactionId;
+    // The file outlives a restart only while its offline transaction has stored frames left.
+    offlineQueueState.replayInOfflineTransaction = 1;
     std::lock_guard<std::mutex> guard(stateLock);
     if (transactionState.starttransaction_transactionId != transactionId)
         transactionState.starttransaction_transactionId = transactionId;

@@ -11,6 +11,7 @@ static const char *const createSql = "CREATE TABLE IF NOT EXISTS Cache(Value TEX
 static const char *const insertSql = "INSERT INTO Cache VALUES(?);";
 static const char *const selectSql = "SELECT * FROM Cache WHERE rowid = ?";
 static const char *const deleteSql = "DELETE FROM Cache WHERE rowid = ?";
+static const char *const rangeSql = "SELECT min(rowid), max(rowid) FROM Cache";
 
 static std::string cachePath()
 {
@@ -80,4 +81,28 @@ void deleteOfflineMessage(int rowId)
         return;
     deleteStoreRows(db, deleteSql, bindRowId(rowId));
     sqlite3_close(db);
+}
+
+void alignOfflineCursorWithStore()
+{
+    sqlite3 *db = openStationDatabase(cachePath(), DB_READ_WRITE_CREATE, "Cannot open cache database: %s\n");
+    if (!db)
+        return;
+    int first = 0, last = 0;
+    runStatement(db, rangeSql, {}, [&](sqlite3_stmt *statement) {
+        first = sqlite3_column_int(statement, 0);
+        last = sqlite3_column_int(statement, 1);
+    });
+    sqlite3_close(db);
+    OfflineQueueState &q = offlineQueueState;
+    int row = q.cache_row_number;
+    int wantedRow = last == 0 ? 1 : (row < first || row > last ? first : row);
+    if (wantedRow == row && last == q.cache_last_row_id)
+        return;
+    logStandard(LOG_COLOUR_WARNING, LOG_WARNING,
+                "CacheSizeFile.json (row %d of %d) does not match the stored rows %d to %d; replay from row %d\n", row,
+                q.cache_last_row_id.load(), first, last, wantedRow);
+    q.cache_row_number = wantedRow;
+    q.cache_last_row_id = last;
+    writeCacheSize(last, wantedRow);
 }

@@ -12,3 +12,7 @@ int readOfflineMessage(int rowId, std::string &frame);
 // Used by the offline replay once a replayed frame is answered.
 void deleteOfflineMessage(int rowId);
 
+// Start-up: the replay position of CacheSizeFile.json is checked against the
+// rows really stored, so that a lost or stale file neither hides rows nor
+// points past them.
+void alignOfflineCursorWithStore();

@@ -12,6 +12,12 @@ struct OfflineQueueState {
     std::atomic<int> cache_empty_flag{0};    // 1 once the replay passed the last row
     std::atomic<int> offlineTxnId{0};        // transaction id given to a replayed StartTransaction
     std::atomic<int> replayedStartAwaitingAnswer{0};  // 1 from the replay of a StartTransaction until its answer
+    std::atomic<int> replayRowInFlight{0};   // row id replayed and not yet answered; 0 none
+    std::atomic<int> cache_delete_row_number{0};  // rows replayed since the cursor was last reset
+    std::atomic<int> stopAfterReplay{0};     // 1: charging stops as soon as the replay is idle
+    // 1 from the replay of a stored StartTransaction until its StopTransaction:
+    // only that transaction's frames carry the placeholder id 1.
+    std::atomic<int> replayInOfflineTransaction{0};
 };
 
 extern OfflineQueueState offlineQueueState;

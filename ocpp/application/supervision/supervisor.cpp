@@ -87,7 +87,6 @@ void supervisorStep()
     superviseMeterValues();
     statusNotificationStep();
     superviseResetAfterFirmware();
-    superviseEmptyReplay();
     superviseFirmwareDownload();
     superviseStartTransaction();
     stopTransactionStep();
@@ -104,6 +103,7 @@ void supervisorStep()
     superviseReservation();
     superviseFreeMode();
     superviseScheduledInoperative();
+    superviseOfflineReplay();
     superviseDisconnection();
 }
 

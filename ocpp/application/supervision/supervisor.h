@@ -35,6 +35,11 @@ void clearHeartbeatTimer();
 // then at longer stages as the count of notices grows.
 void superviseDisconnection();
 
+// Every 2 s while stored frames remain, one of them is replayed; with none
+// the replay is idle (MeterValues may go out); a refused replayed start stops
+// charging once the replay is idle.
+void superviseOfflineReplay();
+
 // Ends the session: main opens a new one within 35 s.
 void closeSupervisedSession();
 
@@ -50,10 +55,6 @@ void superviseMeterValues();
 // After a firmware was installed with OCPP off, the agent is asked for a soft
 // reset every second from the third on.
 void superviseResetAfterFirmware();
-
-// A new connection marks the replay running; with no stored row there is
-// nothing to replay and it is idle again (MeterValues may go out).
-void superviseEmptyReplay();
 
 // The StartTransaction resends while a start is pending.
 void superviseStartTransaction();

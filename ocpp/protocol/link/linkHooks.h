@@ -28,6 +28,10 @@ struct LinkHooks {
     // The Basic-authorisation user and password of the next handshake.
     void (*credentialsWanted)(std::string &user, std::string &password) = nullptr;
     void (*targetWanted)(LinkTarget &target) = nullptr;
+    // A frame that found no established connection (taken while offline, left
+    // in the send slot at a close, or not written). Without this hook the
+    // transaction frames among them wait in memory for the next session.
+    void (*frameOffline)(const char *frame) = nullptr;
 };
 
 void setLinkHooks(const LinkHooks &hooks);

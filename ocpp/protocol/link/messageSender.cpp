@@ -18,11 +18,12 @@ char senderText[OUTGOING_FRAME_MAX + 1];  // sender thread only
 
 int messageSenderPass()
 {
-    // Frames wait in the ring while the link is down: the transaction frames
-    // among them go out after the next BootNotification.
-    if (!webSocketLinkState.ws_established || webSocketLinkState.pingRequest || !webSocketLinkState.writeableIdle ||
+    // Without an offline hook frames wait in the ring while the link is down:
+    // the transaction frames among them go out after the next BootNotification.
+    if (!outgoingFramesMayLeave() || webSocketLinkState.pingRequest || !webSocketLinkState.writeableIdle ||
         webSocketLinkState.sendPending)
         return 0;
+    std::unique_lock<std::mutex> route = holdOutgoingRoute();
     uint8_t connectorId = 0;
     if (!takeSenderRecord(senderText, sizeof senderText, &connectorId))
         return 0;
@@ -32,7 +33,7 @@ int messageSenderPass()
     if (isSlaveConnector(connectorId))
         logStandard(LOG_COLOUR_ERR, LOG_ERR, "No connector-group link for connector %d, frame dropped\n", connectorId);
     else
-        webSocketSend(senderText);
+        routeOutgoingFrame(senderText);
     memset(senderText, 0, sizeof senderText);
     return 1;
 }

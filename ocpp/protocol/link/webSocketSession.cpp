@@ -18,6 +18,7 @@
 #include "logging.h"
 #include "records/records.h"
 #include "station/seams.h"
+#include "stores/offlineQueueState.h"
 
 namespace {
 
@@ -52,8 +53,18 @@ std::vector<std::string> heldOverFrames;
 // The message being received, piece by piece (session thread only).
 MessageReassembly receivedMessage(RECEIVED_TEXT_MAX);
 
+// Held while a new session puts its queue in order, so that the sender never
+// takes the BootNotification queued for it before the session is established.
+std::mutex routeLock;
+
 void holdOverFrame(const char *frame, const char *why)
 {
+    if (hooks.frameOffline) {
+        // The offline store keeps it; it leaves again only through the replay.
+        logStandard(LOG_COLOUR_WARNING, LOG_WARNING, "Frame handled offline (%s): %.120s\n", why, frame);
+        hooks.frameOffline(frame);
+        return;
+    }
     if (!isTransactionFrame(frame)) {
         logStandard(LOG_COLOUR_WARNING, LOG_WARNING, "Frame dropped (%s): %.120s\n", why, frame);
         return;
@@ -131,10 +142,12 @@ void onEstablished()
 {
     logStandard(LOG_COLOUR_INFO, LOG_INFO, "CLIENT: LWS_CALLBACK_CLIENT_ESTABLISHED\n");
     // The queue is put in order before the sender may take from it.
+    std::unique_lock<std::mutex> route(routeLock);
     restartQueueForNewSession();
     webSocketLinkState.connectedNoticeGate = 1;
     webSocketLinkState.centralSystemOnline = 1;
     webSocketLinkState.ws_established = 1;
+    route.unlock();
     webSocketLinkState.offlineSeconds = 0;
     webSocketLinkState.cellularResetCount = 0;
     webSocketLinkState.connectionAttempts = 0;
@@ -463,6 +476,29 @@ int runWebSocketSession()
     destroyContext();
     sessionRunning = 0;
     return 0;
+}
+
+bool outgoingFramesMayLeave()
+{
+    return webSocketLinkState.ws_established || hooks.frameOffline;
+}
+
+std::unique_lock<std::mutex> holdOutgoingRoute()
+{
+    return std::unique_lock<std::mutex>(routeLock);
+}
+
+int routeOutgoingFrame(const char *frame)
+{
+    if (webSocketLinkState.ws_established)
+        return webSocketSend(frame);
+    if (!hooks.frameOffline)
+        return webSocketSend(frame);
+    offlineQueueState.offline_flag = 1;
+    offlineQueueState.replayIdle = 1;
+    logStandard(LOG_COLOUR_INFO, LOG_INFO, "Offline mode ON \n");
+    hooks.frameOffline(frame);
+    return -1;
 }
 
 int webSocketSend(const char *frame)

@@ -3,6 +3,7 @@
 // a flag and wake the service loop with lws_cancel_service.
 #pragma once
 
+#include <mutex>
 #include <string>
 
 struct lws_client_connect_info;
@@ -22,6 +23,18 @@ int runWebSocketSession();
 // too long. A StartTransaction, StopTransaction or MeterValues frame that
 // finds no connection is kept for the next session.
 int webSocketSend(const char *frame);
+
+// The hand-over of every frame the sender takes: to the send slot with an
+// established connection, otherwise to the offline hook (which answers it
+// locally and stores what must reach the central system). Without that hook
+// it is webSocketSend. 0 when the frame was placed in the send slot.
+int routeOutgoingFrame(const char *frame);
+// Whether the sender may take a frame now: the link is established, or the
+// offline hook is there to take it.
+bool outgoingFramesMayLeave();
+// Held by the sender from taking a frame to its hand-over: a new session puts
+// its queue in order under the same lock.
+std::unique_lock<std::mutex> holdOutgoingRoute();
 
 // Frames queued before a new connection: what the opening hook queues (the
 // BootNotification) goes first, then the transaction frames kept from the

@@ -1,16 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include <libwebsockets.h>
 
 #include <algorithm>
 
+#include "bootNotification.h"
 #include "config/centralSystemEndpoint.h"
 #include "config/configStore.h"
 #include "link/frameRedaction.h"
+#include "link/linkHooks.h"
 #include "records/records.h"
 #include "startup/layerHooks.h"
+#include "stores/offlineQueueState.h"
 #include "link/senderRingBuffer.h"
 #include "testSupport.h"
 #include "link/webSocketLinkState.h"
@@ -120,7 +124,10 @@ TEST(WebSocketSession, TransactionFramesSurviveALostConnection)
     resetRecords(1);
     installFakeSeams();
     initializeSenderRingBuffer();
-    connectLayers();  // the new session's BootNotification
+    // Without the offline hook: the new session's BootNotification only.
+    LinkHooks hooks;
+    hooks.opening = [] { bootNotificationRequest(); };
+    setLinkHooks(hooks);
     const std::string start = "[2,\"s\",\"StartTransaction\",{\"connectorId\":1}]";
     const std::string meter = "[2,\"m\",\"MeterValues\",{\"connectorId\":1}]";
     const std::string stop = "[2,\"t\",\"StopTransaction\",{\"transactionId\":5}]";
@@ -139,4 +146,39 @@ TEST(WebSocketSession, TransactionFramesSurviveALostConnection)
     EXPECT_EQ(queued[1].text, stop);
     EXPECT_EQ(queued[2].text, start);
     EXPECT_EQ(queued[3].text, meter);
+}
+
+namespace {
+std::vector<std::string> framesOffline;
+}
+
+TEST(WebSocketSession, WithTheOfflineHookFramesWithoutConnectionGoThereOnce)
+{
+    resetRecords(1);
+    installFakeSeams();
+    initializeSenderRingBuffer();
+    framesOffline.clear();
+    LinkHooks hooks;
+    hooks.opening = [] { bootNotificationRequest(); };
+    hooks.frameOffline = [](const char *frame) { framesOffline.emplace_back(frame); };
+    setLinkHooks(hooks);
+    offlineQueueState.offline_flag = 0;
+    webSocketLinkState.ws_established = 0;
+    const std::string start = "[2,\"s\",\"StartTransaction\",{\"connectorId\":1}]";
+    const std::string beat = "[2,\"h\",\"Heartbeat\",{}]";
+    EXPECT_TRUE(outgoingFramesMayLeave());
+    EXPECT_EQ(routeOutgoingFrame(start.c_str()), -1);
+    EXPECT_EQ(offlineQueueState.offline_flag, 1);
+    // Established, but the connection is already gone: the same road.
+    webSocketLinkState.ws_established = 1;
+    EXPECT_EQ(routeOutgoingFrame(beat.c_str()), -1);
+    webSocketLinkState.ws_established = 0;
+    EXPECT_EQ(framesOffline, (std::vector<std::string>{start, beat}));
+
+    // Nothing was kept in memory as well: only the BootNotification leaves.
+    restartQueueForNewSession();
+    std::vector<OutgoingFrame> queued = drainSenderRing();
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_NE(queued[0].text.find("\"BootNotification\""), std::string::npos) << queued[0].text;
+    setLinkHooks(LinkHooks());
 }
