@@ -61,6 +61,36 @@ int nestingDepth(const std::string &text)
     }
     return deepest;
 }
+
+// The text with every run of digits outside strings cut to at most two
+// digits, its first and a 1: as much JSON as before (a leading zero stays
+// one), but no number overflows a double, which nlohmann refuses although
+// the grammar allows it.
+std::string smallNumbers(const std::string &text)
+{
+    std::string small;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); i++) {
+        char c = text[i];
+        if (inString) {
+            small += c;
+            if (c == '\\' && i + 1 < text.size())
+                small += text[++i];
+            else if (c == '"')
+                inString = false;
+        } else if (c >= '0' && c <= '9') {
+            small += c;
+            if (i + 1 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '9')
+                small += '1';
+            while (i + 1 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '9')
+                i++;
+        } else {
+            inString = c == '"';
+            small += c;
+        }
+    }
+    return small;
+}
 #endif
 
 }  // namespace
@@ -82,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // A strict tokenizer accepts exactly the texts that are JSON, but for
     // nesting beyond its limit.
     if (text.find('\0') == std::string::npos) {
-        bool json = nlohmann::json::accept(text);
+        bool json = nlohmann::json::accept(smallNumbers(text));
         if (count > 0 && !json)
             abort();
         if (count <= 0 && json && nestingDepth(text) <= TOKENIZER_NESTING_LIMIT)
