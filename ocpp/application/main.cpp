@@ -1,6 +1,8 @@
+#include "certificates/signingRequest.h"
 #include "stateFiles/availabilityFile.h"
 #include "bus/busOutbound.h"
 #include "config/configLoader.h"
+#include "connectorGroup/connectorGroupRole.h"
 #include "startup/configStartup.h"
 #include "startup/layerHooks.h"
 #include "startup/connectionWatch.h"
@@ -15,6 +17,7 @@
 #include "station/stationIdentity.h"
 #include "supervision/supervisor.h"
 
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -47,9 +50,11 @@ int main()
     }
     printStartupMessage(projectVersion.c_str());
     readConsoleParameters();
+    configureMasterSlaveRole();
     startHeartbeatMeterTickThread();
     startSupervisorThread();
     startMessageSenderThread();
+    std::thread(sendCsrToCsThread).detach();
     printf("5");
     readCentralSystemAddress();
     if (ocpp_enabled_flag != 1)
@@ -57,6 +62,7 @@ int main()
     removeDiagnosticsFiles();
     uart_message(BUS_GENERAL_STATUS, 0);
     printf("6");
+    printf("master %d, slave %d\n", connectorGroupRole.master, connectorGroupRole.slave);
     waitForStationStatus();
     waitForCellular();
     waitForSerialNumber();

@@ -4,7 +4,9 @@
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
+#ifdef HAVE_SIMDJSON
 #include <simdjson.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -138,7 +140,13 @@ Frame frames[] = {
 };
 
 const char tokenizerName[] = "tokenize";
-const char *const peerNames[] = {"nlohmann::json::parse", "nlohmann::json::accept", "simdjson"};
+// simdjson is left out where its development package cannot be installed
+// (the board build: it cannot stand beside the native one).
+const char *const peerNames[] = {"nlohmann::json::parse", "nlohmann::json::accept",
+#ifdef HAVE_SIMDJSON
+                                 "simdjson"
+#endif
+};
 
 void tokenize(benchmark::State &state, const std::string *text)
 {
@@ -169,6 +177,7 @@ void acceptWithNlohmann(benchmark::State &state, const std::string *text)
     }
 }
 
+#ifdef HAVE_SIMDJSON
 // One parser and one padded copy, reused as simdjson is meant to be used.
 void parseWithSimdjson(benchmark::State &state, const std::string *text)
 {
@@ -182,6 +191,19 @@ void parseWithSimdjson(benchmark::State &state, const std::string *text)
         benchmark::ClobberMemory();
     }
 }
+
+bool simdjsonParses(const std::string &text)
+{
+    simdjson::dom::parser parser;
+    simdjson::dom::element document;
+    return parser.parse(simdjson::padded_string(text)).get(document) == simdjson::SUCCESS;
+}
+#else
+bool simdjsonParses(const std::string &)
+{
+    return true;
+}
+#endif
 
 void write(benchmark::State &state, DocumentWriter writeDocument)
 {
@@ -206,11 +228,8 @@ void checkFrame(const Frame &frame)
     static JsonToken tokens[1024];
     JsonTokenizer tokenizer;
     jsonTokenizerInit(&tokenizer);
-    simdjson::dom::parser parser;
-    simdjson::dom::element document;
     bool tokenized = jsonTokenize(&tokenizer, frame.text.c_str(), frame.text.size(), tokens, 1024) > 0;
-    bool simdjsonParsed = parser.parse(simdjson::padded_string(frame.text)).get(document) == simdjson::SUCCESS;
-    if (!tokenized || !nlohmann::json::accept(frame.text) || !simdjsonParsed)
+    if (!tokenized || !nlohmann::json::accept(frame.text) || !simdjsonParses(frame.text))
         fprintf(stderr, "%s: a parser refused the frame, its figures mean nothing\n", frame.name);
     printf("%s: %zu bytes\n", frame.name, frame.text.size());
 }
@@ -230,7 +249,10 @@ std::string benchmarkName(const char *what, const char *frame)
 void registerBenchmarks()
 {
     void (*const peers[])(benchmark::State &, const std::string *) = {parseWithNlohmann, acceptWithNlohmann,
-                                                                      parseWithSimdjson};
+#ifdef HAVE_SIMDJSON
+                                                                      parseWithSimdjson
+#endif
+    };
     for (Frame &frame : frames) {
         frame.text = makeFrame(frame);
         checkFrame(frame);
@@ -311,7 +333,9 @@ int main(int argc, char **argv)
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data()))
         return 1;
+#ifdef HAVE_SIMDJSON
     printf("simdjson implementation: %s\n", simdjson::get_active_implementation()->name().c_str());
+#endif
     registerBenchmarks();
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -1,6 +1,5 @@
 // One message from the smart-charging service, with a request of the central
 // system waiting for each reply that answers one.
-#include <cstring>
 #include <mutex>
 
 #include "fuzzStation.h"
@@ -13,9 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     {
         std::lock_guard<std::mutex> hold(stateLock);
         smartChargeState = SmartChargeState();
-        strcpy(smartChargeState.compositeScheduleRequestId, "fuzz-schedule");
-        strcpy(smartChargeState.clearChargingProfileRequestId, "fuzz-clear");
-        strcpy(smartChargeState.diagnosticsRequestId, "fuzz-diagnostics");
+        smartChargeState.compositeScheduleRequests.push_back("fuzz-schedule");
+        smartChargeState.clearChargingProfileRequests.push_back("fuzz-clear");
+        smartChargeState.diagnosticsRequests.push_back("fuzz-diagnostics");
     }
     std::string text = fuzzText(data, size);
     parseSmartMessage(text.c_str());

@@ -33,6 +33,9 @@ void authorizeRequest(const char *idTag)
     std::lock_guard<std::mutex> hold(stateLock);
     copyText(transactionState.authorizeFrame, frame);
     transactionState.authorizeAwaitingAnswer = 1;
+    // The resends count from this card's Authorize, not from an earlier one.
+    transactionState.authorizeResendTimer = 0;
+    transactionState.authorizeResendCount = 0;
 }
 
 void parseAuthorizeResponse(const char *payload)
@@ -47,6 +50,9 @@ void parseAuthorizeResponse(const char *payload)
         // Stops the supervisor's resending.
         std::lock_guard<std::mutex> hold(stateLock);
         transactionState.authorizeAwaitingAnswer = 0;
+        transactionState.authorizeResendTimer = 0;
+        transactionState.authorizeResendCount = 0;
+        transactionState.remoteStartDeciding = 0;  // a remote start's Authorize is answered
     }
     AnswerMembers members;
     readAnswerMembers(payload, members);

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 
+#include "config/configChange.h"
 #include "config/configChecks.h"
 #include "config/configLoader.h"
 #include "config/configStore.h"
@@ -94,21 +95,15 @@ int writeBootPayload(char *payload, const BootValues &values)
     return jwClose();
 }
 
-// The answer's interval becomes HeartbeatInterval, kept in the store and in webconfig.db.
+// The answer's interval becomes HeartbeatInterval by the rules of a change,
+// so its limit holds too.
 void storeHeartbeatInterval(const char *interval)
 {
-    int seconds = 0;
-    if (!parseConfigInteger(interval, seconds)) {
-        logStandard(LOG_COLOUR_ERR, LOG_ERR, "BootNotification interval \"%s\" is not a number, kept %d\n", interval,
+    std::lock_guard<std::recursive_mutex> hold(configStoreLock());
+    configValues.changeAnswerWanted = 0;
+    if (applicationChangeBUFFER("HeartbeatInterval", interval, nullptr) != CHANGE_ACCEPTED)
+        logStandard(LOG_COLOUR_ERR, LOG_ERR, "BootNotification interval \"%s\" refused, kept %d\n", interval,
                     configWorkingCopy(ConfigKey::HeartbeatInterval));
-        return;
-    }
-    {
-        std::lock_guard<std::recursive_mutex> hold(configStoreLock());
-        setConfigText(ConfigKey::HeartbeatInterval, interval);
-        setWorkingCopyFromText(ConfigKey::HeartbeatInterval);
-    }
-    updateOcppConfiguration("HeartbeatInterval", interval);
 }
 
 // A firmware installed before this boot is reported once, then forgotten.
@@ -151,6 +146,8 @@ void acceptBoot()
             } else {
                 // The status notifier reports the connector again.
                 connectorState.previousPilotState = -1;
+                connectorState.availabilityReported = 0;
+                connectorState.faultReported = 0;
                 bootHeartbeatState.heartbeatDue = 1;
             }
         }

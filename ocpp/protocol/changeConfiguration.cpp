@@ -15,8 +15,9 @@ int changeConfigurationRequest(const RequestObject &request, const char *uniqueI
     printf("--> JSON PARSER <--\n");
     logStandard(LOG_COLOUR_INFO, LOG_INFO, "Change Configuration Message Received :\n");
     MemberReader members(request);
-    std::string key = members.text("key");
-    std::string value = members.text("value");
+    // Checked and kept as the text it stands for, not as written in JSON.
+    std::string key = members.decodedText("key");
+    std::string value = members.decodedText("value");
     if (!members.ok()) {
         logStandard(LOG_COLOUR_ERR, LOG_ERR, "ChangeConfiguration without key and value: %s\n", members.error().c_str());
         return CALL_MALFORMED;

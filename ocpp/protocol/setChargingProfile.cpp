@@ -2,6 +2,8 @@
 
 #include "frames/framePrefix.h"
 #include "json/jsonWriter.h"
+#include "link/senderRingBuffer.h"
+#include "logging.h"
 
 namespace {
 enum { SLAVE_PROFILE_PAYLOAD = 128 };
@@ -9,6 +11,11 @@ enum { SLAVE_PROFILE_PAYLOAD = 128 };
 
 void setChargingProfileRequest(int connectorId, int limit)
 {
+    if (!isSlaveConnector(connectorId)) {
+        logStandard(LOG_COLOUR_ERR, LOG_ERR, "Slave charging limit for connector %d not built: no slave connector\n",
+                    connectorId);
+        return;
+    }
     char frame[SLAVE_PROFILE_PAYLOAD + FRAME_PREFIX_MAX];
     char payload[SLAVE_PROFILE_PAYLOAD];
     prepareCPInitiatedMessageFirstPart("SetChargingProfile", frame, sizeof frame, NO_REQUEST_ID_SLOT);

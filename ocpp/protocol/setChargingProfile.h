@@ -2,6 +2,7 @@
 // charging limit the master gives it.
 #pragma once
 
-// Used by the connector-group master's current sharing. Sent to the slave
-// connector itself; its answer is not matched.
+// Used by the connector-group master's current sharing. Built only for a
+// slave connector (2 to 5), whose records never reach the central system:
+// the message is no OCPP charging profile. Its answer is not matched.
 void setChargingProfileRequest(int connectorId, int limit);

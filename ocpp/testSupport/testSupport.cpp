@@ -4,6 +4,7 @@
 #include "config/ocppMode.h"
 #include "records/records.h"
 #include "station/seams.h"
+#include "link/senderRingBuffer.h"
 #include "link/webSocketLinkState.h"
 
 #include <sys/eventfd.h>
@@ -105,4 +106,16 @@ void installFakeSeams()
     commandsRun.clear();
     sleepsTaken.clear();
     onSleep = nullptr;
+}
+
+void freshConnectedStation()
+{
+    resetRecords(1);
+    installFakeSeams();
+    captureRoutingFrames();
+    captureSmartFrames();
+    initializeSenderRingBuffer();
+    webSocketLinkState.connectionStatus = 1;
+    webSocketLinkState.centralSystemOnline = 1;
+    connectorState.availabilityReported = 1;
 }

@@ -8,6 +8,10 @@
 // Puts every record back to its start values and the OCPP flag to the given value.
 void resetRecords(int ocppEnabled);
 
+// Fresh records and seams, bus and smart-charging frames captured, an empty
+// outgoing queue, and a connected, booted link whose connector 0 was reported.
+void freshConnectedStation();
+
 // Makes the routing connection queue frames for the test instead of a socket.
 void captureRoutingFrames();
 // The frames queued since the last call, oldest first.

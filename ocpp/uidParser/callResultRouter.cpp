@@ -2,13 +2,16 @@
 
 #include "authorize.h"
 #include "bootNotification.h"
-#include "callResultAnswers.h"
 #include "diagnosticsStatusNotification.h"
 #include "firmwareStatusNotification.h"
 #include "heartbeat.h"
 #include "logging.h"
+#include "meterValues.h"
 #include "ocppJFrameParser.h"
 #include "securityEventNotification.h"
+#include "startTransaction.h"
+#include "statusNotification.h"
+#include "stopTransaction.h"
 
 namespace {
 

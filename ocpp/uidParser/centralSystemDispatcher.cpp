@@ -3,9 +3,19 @@
 #include <cstdio>
 #include <cstring>
 
+#include "certificateSigned.h"
 #include "changeConfiguration.h"
+#include "deleteCertificate.h"
+#include "getDiagnostics.h"
+#include "getInstalledCertificateIds.h"
+#include "installCertificate.h"
+#include "signedUpdateFirmware.h"
+#include "updateFirmware.h"
 #include "getConfiguration.h"
 #include "dataTransfer.h"
+#include "clearCache.h"
+#include "getLocalListVersion.h"
+#include "sendLocalList.h"
 #include "link/frameRedaction.h"
 #include "frames/memberReader.h"
 #include "logging.h"
@@ -31,9 +41,19 @@ const struct {
     const char *action;
     CentralSystemRequestHandler handler;
 } requestHandlers[] = {
+    {"\"SendLocalList\"", sendLocalListRequest},
+    {"\"GetLocalListVersion\"", getLocalListVersionRequest},
+    {"\"ClearCache\"", clearCacheRequest},
     {"\"ChangeConfiguration\"", changeConfigurationRequest},
     {"\"DataTransfer\"", dataTransferRequest},
     {"\"GetConfiguration\"", getConfigurationRequest},
+    {"\"CertificateSigned\"", certificateSignedRequest},
+    {"\"DeleteCertificate\"", deleteCertificateRequest},
+    {"\"GetDiagnostics\"", getDiagnosticsRequest},
+    {"\"GetInstalledCertificateIds\"", getInstalledCertificateIdsRequest},
+    {"\"InstallCertificate\"", installCertificateRequest},
+    {"\"SignedUpdateFirmware\"", signedUpdateFirmwareRequest},
+    {"\"UpdateFirmware\"", updateFirmwareRequest},
 };
 
 }  // namespace

@@ -251,7 +251,7 @@ void StationAgent::sendMeterValues()
     broadcast(bus::meterValues(now));
 }
 
-void StationAgent::stopCharging()
+void StationAgent::endSession()
 {
     updateState([](AgentState &state) {
         state.charging = false;
@@ -260,6 +260,11 @@ void StationAgent::stopCharging()
     });
     broadcast(bus::chargeSessionStatus("Stopped", state()));
     broadcast(bus::authorizationStatus("Finish"));
+}
+
+void StationAgent::stopCharging()
+{
+    endSession();
     setPilotState(state().pilotPlugged);
     sendConnectorStatus("Finishing");
 }
@@ -273,6 +278,25 @@ void StationAgent::unplug()
     setPilotState(0);
     setProximityState(now.proximityNoCable);
     sendConnectorStatus("Available");
+}
+
+void StationAgent::pullCable()
+{
+    AgentState now = state();
+    setPilotState(0);
+    setProximityState(now.proximityNoCable);
+    endSession();
+    sendConnectorStatus("Available");
+}
+
+void StationAgent::setFaultState(uint32_t bits)
+{
+    broadcast(nlohmann::json{{"type", "faultState"}, {"data", {{"value", bits}}}}.dump());
+}
+
+void StationAgent::setNumberOfPhases(int value)
+{
+    broadcast(bus::dataValue("numberOfPhases", value));
 }
 
 }  // namespace standins

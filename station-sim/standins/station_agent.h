@@ -8,6 +8,7 @@
 #include "router_endpoint.h"
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -67,6 +68,9 @@ public:
     void sendMeterValues();  // MeterValues and the per-phase meter events
     void stopCharging();  // session Stopped, AuthorizationStatus Finish, pilot plugged, Finishing
     void unplug();  // stops a running session, vehicle and cable gone, Available
+    void pullCable();  // the vehicle leaves while charging: pilot and cable gone at once, then the session ends
+    void setFaultState(uint32_t bits);  // "faultState" as the power board reports it
+    void setNumberOfPhases(int value);  // "numberOfPhases": the board's 1 means a three-phase supply
 
 private:
     void handle(const Frame &frame);
@@ -74,6 +78,7 @@ private:
     bool echoSetting(const Frame &frame, const std::string &type);
     void reply(const std::string &request, const std::string &identity, const std::string &body);
     void onAuthorizationResponse(const std::string &body);
+    void endSession();  // session Stopped and AuthorizationStatus Finish
 
     RouterEndpoint router_;
     mutable std::mutex mutex_;  // guards state_, answers_, autoSession_

@@ -3,6 +3,9 @@
 #include "frame.h"
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
 
 using nlohmann::json;
 using namespace std::chrono_literals;
@@ -45,9 +48,10 @@ void AuthStation::start(const std::string &address, const std::vector<fixtures::
     ASSERT_TRUE(station.waitForLog(readyLine, startupTimeout)) << "ocpp did not get ready: " << readyLine;
 }
 
-void AuthStation::startOnline(const std::vector<fixtures::Override> &overrides)
+void AuthStation::startOnline(const std::vector<fixtures::Override> &overrides,
+                              const harness::CentralSystem::Options &options)
 {
-    central.start();
+    central.start(options);
     start(central.url() + "/ocpp", overrides, "set ocpp server connection status to 1");
 }
 
@@ -147,4 +151,32 @@ void AuthStation::expectNoValidationFailures()
 {
     for (const auto &failure : central.validationFailures())
         ADD_FAILURE() << "validation failure: " << failure.dump();
+}
+
+double processCpuMilliseconds(pid_t pid)
+{
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(file)), {});
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    for (int index = 3; fields >> field; index++) {
+        if (index == 14)
+            utime = std::stoull(field);
+        if (index == 15) {
+            stime = std::stoull(field);
+            break;
+        }
+    }
+    return (utime + stime) * 1000.0 / sysconf(_SC_CLK_TCK);
+}
+
+long processResidentKilobytes(pid_t pid)
+{
+    std::ifstream file("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(file, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
 }

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <optional>
+#include <sys/types.h>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,8 @@ protected:
 
     // Online: the central system runs and ocpp waits until its boot is accepted.
     // Offline: the address leads nowhere and ocpp waits until it found that out.
-    void startOnline(const std::vector<fixtures::Override> &overrides = {});
+    void startOnline(const std::vector<fixtures::Override> &overrides = {},
+                     const harness::CentralSystem::Options &options = {});
     void startOffline(const std::vector<fixtures::Override> &overrides = {});
 
     // The agent reads a card; returns the agent's frame count before it.
@@ -50,3 +52,8 @@ private:
     void start(const std::string &address, const std::vector<fixtures::Override> &overrides,
                const std::string &readyLine);
 };
+
+// Figures of a running program for the benchmarks: utime + stime in
+// milliseconds and the resident set in kB, from /proc.
+double processCpuMilliseconds(pid_t pid);
+long processResidentKilobytes(pid_t pid);

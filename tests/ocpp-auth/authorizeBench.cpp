@@ -10,11 +10,8 @@
 #include "bench_figures.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -25,25 +22,6 @@ const int cards = 500;
 // The goal for an isolated card, bus to bus, at the 95th percentile.
 const double goalMilliseconds = 5.0;
 
-// utime + stime of a process in milliseconds, from /proc/PID/stat.
-double cpuMilliseconds(pid_t pid)
-{
-    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(file)), {});
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    unsigned long long utime = 0, stime = 0;
-    for (int index = 3; fields >> field; index++) {
-        if (index == 14)
-            utime = std::stoull(field);
-        if (index == 15) {
-            stime = std::stoull(field);
-            break;
-        }
-    }
-    return (utime + stime) * 1000.0 / sysconf(_SC_CLK_TCK);
-}
-
 class AuthorizeBench : public AuthStation {};
 
 }  // namespace
@@ -53,7 +31,7 @@ TEST_F(AuthorizeBench, CardsAtRandomIntervals)
     startOnline();
     std::vector<double> milliseconds;
     harness::RandomPauses pauses(std::chrono::milliseconds(110), std::chrono::milliseconds(400));
-    double cpuBefore = cpuMilliseconds(station.program.pid());
+    double cpuBefore = processCpuMilliseconds(station.program.pid());
     for (int i = 0; i < cards; i++) {
         std::this_thread::sleep_for(pauses.next());
         std::string card = "BENCH" + std::to_string(i);
@@ -68,7 +46,7 @@ TEST_F(AuthorizeBench, CardsAtRandomIntervals)
         ASSERT_TRUE(sent && answered) << card;
         milliseconds.push_back(std::chrono::duration<double, std::milli>(answered->time - sent->time).count());
     }
-    double cpuAfter = cpuMilliseconds(station.program.pid());
+    double cpuAfter = processCpuMilliseconds(station.program.pid());
     harness::Spread spread = harness::spreadOf(milliseconds);
     std::printf("card authorisations: %d, 110 to 400 ms apart\n", cards);
     harness::printSpread("Authorize to AuthorizationResponse", spread, "ms");

@@ -1,37 +1,18 @@
 // The central system reads and changes the station's configuration: every
 // answer must pass the strict schema and an accepted change must reach
 // webconfig.db.
-#include "linkStation.h"
+#include "requestStation.h"
+#include "station_files.h"
+
+#include <cstdio>
 
 using namespace std::chrono_literals;
 
 namespace {
-
 const auto bootWait = 40s;
 
-class Configuration : public LinkStation {
+class Configuration : public RequestStation {
 protected:
-    void startAndBoot()
-    {
-        // The BootNotification answer sets HeartbeatInterval.
-        harness::CentralSystem::Options options;
-        options.heartbeatInterval = 300;
-        startStation(options);
-        ASSERT_TRUE(central.waitForCall("BootNotification", bootWait)) << logText();
-        ASSERT_TRUE(waitForLog("BootStatus: 0", 10s)) << logText();
-    }
-    // Sends one call and waits for its result.
-    nlohmann::json result(const std::string &action, const nlohmann::json &params, const std::string &tag)
-    {
-        central.call(action, params, tag);
-        auto record = central.waitFor([&](const auto &r) { return r.value("tag", "") == tag; }, 10s);
-        if (!record) {
-            ADD_FAILURE() << tag << ": no answer\n" << logText();
-            return nlohmann::json();
-        }
-        EXPECT_EQ(record->value("event", ""), "commandResult") << record->dump();
-        return (*record)["result"];
-    }
     std::string stored(const char *column)
     {
         return fixtures::read(fixtures::Db::Webconfig, "ocppConfigurations", column).value_or("<null>");
@@ -93,4 +74,70 @@ TEST_F(Configuration, CentralSystemChangesKeys)
     EXPECT_EQ(read["configurationKey"][0]["value"], "45") << read.dump();
     EXPECT_EQ(logText().find("5ec2e70ab1e"), std::string::npos) << "the password reached the log";
     expectNoValidationFailures();
+}
+
+TEST_F(Configuration, OnlyKeptChangesSurviveARestart)
+{
+    harness::CentralSystem::Options options;
+    options.password = "s3cret";
+    startStation(options, {{fixtures::Db::Webconfig, "ocppConfigurations", "AuthorizationKey", "s3cret"}});
+    ASSERT_TRUE(central.waitForCall("BootNotification", bootWait)) << logText();
+    const std::string address = "ws://127.0.0.1:" + std::to_string(central.port());
+    const std::string stackLevel = stored("ChargeProfileMaxStackLevel");
+    const std::string sampleInterval = stored("MeterValueSampleInterval");
+    struct Case {
+        std::string key;
+        std::string value;
+        const char *status;
+    } cases[] = {
+        {"ChargeProfileMaxStackLevel", "9", "Rejected"},
+        {"ConnectionURL", "ws://127.0.0.1:0/ocpp/NQX36-MOVED", "Rejected"},
+        {"ConnectionURL", "http://127.0.0.1:9/ocpp/NQX36-MOVED", "Rejected"},
+        {"ConnectionURL", "ws://127.0.0.1/", "Rejected"},
+        {"AuthorizationKey", "6e33772d70617373", "RebootRequired"},  // "n3w-pass"
+        {"ConnectionURL", address + "/ocpp/NQX36-MOVED", "RebootRequired"},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        nlohmann::json answer = result("ChangeConfiguration", {{"key", c.key}, {"value", c.value}}, "keep-" + std::to_string(n++));
+        EXPECT_EQ(answer.value("status", ""), c.status) << c.key << " = " << c.value;
+    }
+    EXPECT_EQ(stored("AuthorizationKey"), "n3w-pass");
+
+    // webconfig.db cannot be written: the change is refused, not lost later.
+    const std::string db = "/var/lib/holmak/webconfig.db";
+    ASSERT_EQ(std::rename(db.c_str(), (db + ".away").c_str()), 0);
+    nlohmann::json refused = result("ChangeConfiguration", {{"key", "MeterValueSampleInterval"}, {"value", "45"}}, "away");
+    ASSERT_EQ(std::rename((db + ".away").c_str(), db.c_str()), 0);
+    EXPECT_EQ(refused.value("status", ""), "Rejected");
+
+    // Sent with a JSON escape, kept as the text it stands for.
+    central.sendRaw(R"([2,"raw-rfid","ChangeConfiguration",{"key":"FreeModeRFID","value":"\u0041BC"}])");
+    auto raw = central.waitFor([](const auto &r) {
+        return r.value("event", "") == "message" && r.value("message", "").find("raw-rfid") != std::string::npos &&
+               !r.value("outbound", true);
+    }, 10s);
+    ASSERT_TRUE(raw) << logText();
+    EXPECT_NE((*raw)["message"].template get<std::string>().find("Accepted"), std::string::npos) << raw->dump();
+    EXPECT_EQ(stored("FreeModeRFID"), "ABC");
+
+    // The restart takes the new address and password.
+    ocpp.stop();
+    central.stop();
+    options.password = "n3w-pass";
+    options.port = std::stoi(address.substr(address.rfind(':') + 1));
+    central.start(options);
+    ocpp.start({harness::binaryPath("ocpp/ocpp")});
+    auto boot = central.waitForCall("BootNotification", bootWait);
+    ASSERT_TRUE(boot) << logText();
+    EXPECT_EQ(boot->value("identity", ""), "NQX36-MOVED");
+    ASSERT_TRUE(waitForLog("BootStatus: 0", 10s)) << logText();
+    EXPECT_EQ(stored("ChargeProfileMaxStackLevel"), stackLevel);
+    EXPECT_EQ(stored("MeterValueSampleInterval"), sampleInterval);
+    nlohmann::json read = result("GetConfiguration", {{"key", {"FreeModeRFID", "ChargeProfileMaxStackLevel"}}}, "after");
+    ASSERT_EQ(read["configurationKey"].size(), 2u) << read.dump();
+    EXPECT_EQ(read["configurationKey"][0]["value"], "ABC") << read.dump();
+    EXPECT_EQ(read["configurationKey"][1]["value"], stackLevel) << read.dump();
+    std::string committed = fixtures::read(fixtures::Db::Webconfig, "ocppSettings", "chargePointId").value_or("");
+    EXPECT_EQ(committed.c_str(), std::string("NQX36-MOVED"));
 }

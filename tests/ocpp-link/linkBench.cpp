@@ -1,8 +1,10 @@
 // Figures of the idle link (not a test): resident memory of ocpp after boot,
 // its CPU time over a minute of heartbeats, and the round trip of a request
 // the station answers at once through its outgoing queue, sent a random pause
-// after the previous answer and timed by the central system's own records.
-// Run through bench-link, inside the sandbox.
+// after the previous answer and timed by the central system's own records,
+// with the CPU time those trips took. With NumberOfConnectors 2 every received
+// message takes the connector-group master's route first. Run through
+// bench-link, inside the sandbox.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -88,6 +90,7 @@ int main(int argc, char **argv)
 {
     int idleSeconds = argc > 1 ? std::atoi(argv[1]) : 60;
     int roundTrips = argc > 2 ? std::atoi(argv[2]) : 500;
+    const char *connectors = argc > 3 ? argv[3] : "1";
 
     harness::CentralSystem central;
     harness::CentralSystem::Options options;
@@ -95,7 +98,9 @@ int main(int argc, char **argv)
     central.start(options);
     fixtures::writeAll({{fixtures::Db::Webconfig, "authorizationMode", "mode", "ocppList"},
                         {fixtures::Db::Webconfig, "ocppSettings", "centralSystemAddress", central.url() + "/ocpp"},
-                        {fixtures::Db::Webconfig, "ocppSettings", "chargePointId", "NQX36-BENCH"}});
+                        {fixtures::Db::Webconfig, "ocppSettings", "chargePointId", "NQX36-BENCH"},
+                        {fixtures::Db::Webconfig, "ocppConfigurations", "NumberOfConnectors", connectors}});
+    printf("NumberOfConnectors %s\n", connectors);
     standins::StationAgent agent;
     agent.start();
     harness::ChildProcess ocpp;
@@ -115,6 +120,7 @@ int main(int argc, char **argv)
 
     std::vector<double> milliseconds;
     harness::RandomPauses pauses(110ms, 400ms);  // longer than the sender's least gap between frames
+    cpuBefore = cpuMilliseconds(ocpp.pid());
     for (int i = 0; i < roundTrips; i++) {
         std::this_thread::sleep_for(pauses.next());
         std::string tag = "trip" + std::to_string(i);
@@ -132,6 +138,7 @@ int main(int argc, char **argv)
         harness::printSpread("request to answer", spread, "ms");
         harness::printSummary("link p95 ms against the goal", spread.p95, goalMilliseconds);
     }
+    printf("CPU time over the %d trips: %ld ms\n", roundTrips, cpuMilliseconds(ocpp.pid()) - cpuBefore);
     ocpp.stop();
     return 0;
 }

@@ -6,7 +6,7 @@
 #include "frames/ocppTime.h"
 #include "records/records.h"
 #include "smartCharge/smartChargeLink.h"
-#include "statusNotificationRequest.h"
+#include "statusNotification.h"
 
 #include <cstring>
 

@@ -9,11 +9,15 @@
 #include "stateFiles/firmwareStatusFile.h"
 #include "logging.h"
 #include "config/ocppMode.h"
+#include "firmwareStatusNotification.h"
+#include "frames/ocppTime.h"
+#include "statusNotification.h"
 #include "records/records.h"
 #include "station/seams.h"
 #include "station/stationIdentity.h"
 #include "link/webSocketLinkState.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -69,7 +73,8 @@ void takePhaseValues(const BusFields &fields, int32_t (&values)[PHASE_COUNT], ch
     }
     std::lock_guard<std::mutex> guard(stateLock);
     int64_t sum = int64_t(values[0]) + values[1] + values[2];
-    total = static_cast<int32_t>(sum);
+    // A sum beyond 32 bits stays at the bound instead of wrapping to the other sign.
+    total = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(sum, INT32_MIN), INT32_MAX));
 }
 
 void onActivePower(const BusFields &fields)
@@ -303,6 +308,20 @@ void onCurrentOffered(const BusFields &fields)
         logStandard(LOG_COLOUR_INFO, LOG_INFO, "currentLimit = 0 and currentOfferedReason = 0\n");
 }
 
+// The central system hears the installation and the connectors it takes out of service.
+void reportFirmwareStatus(const char *status)
+{
+    firmwareStatusNotificationRequest(status);
+    char timestamp[TIMESTAMP_TEXT];
+    copyCurrentTimestamp(timestamp, sizeof timestamp);
+    if (strcmp(status, "Installing") == 0) {
+        statusNotificationRequest("Unavailable", "NoError", 0, timestamp);
+        statusNotificationRequest("Unavailable", "NoError", 1, timestamp);
+    } else {
+        statusNotificationRequest("Available", "NoError", 0, timestamp);
+    }
+}
+
 void onFirmwareStatus(const BusFields &fields)
 {
     bool ocppOn = ocpp_enabled_flag == 1;
@@ -346,6 +365,8 @@ void onFirmwareStatus(const BusFields &fields)
         }
         copyText(stationBusIdentity.firmwareUpdateStatus, "Idle");
     }
+    if (availability >= 0)
+        reportFirmwareStatus(status);
     if (installed)
         readChargePointsTable();
     if (availability >= 0)

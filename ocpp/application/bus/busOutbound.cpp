@@ -336,3 +336,17 @@ void uart_message(int kind, int argument)
     busSendText(routingConnection, buffer);
     printConfirmation(kind);
 }
+
+void sendFirmwareUpdate(const char *retrieveDate)
+{
+    BusMessageValues values = {};
+    copyText(values.retrieveDate, retrieveDate);
+    char buffer[BUS_MESSAGE_CAPACITY];
+    int code = buildBusMessage(BUS_FIRMWARE_UPDATE, 1, values, buffer, sizeof buffer);
+    logStandard(LOG_COLOUR_INFO, LOG_INFO, "BUFFER: \n\n%s\n", buffer);
+    if (code != 0) {
+        logStandard(LOG_COLOUR_ERR, LOG_ERR, "firmwareUpdate not sent: %s\n", jwErrorText(code));
+        return;
+    }
+    busSendText(routingConnection, buffer);
+}

@@ -76,3 +76,5 @@ int buildBusMessage(int kind, int argument, const BusMessageValues &values, char
 
 // Builds and sends one message on the router; a kind without a message sends nothing.
 void uart_message(int kind, int argument);
+// "firmwareUpdate" with the image's place and the request's retrieve date.
+void sendFirmwareUpdate(const char *retrieveDate);

@@ -62,45 +62,80 @@ static bool splitAuthority(const std::string &authority, std::string &host, int 
     return !host.empty();
 }
 
+namespace {
+
+struct AddressParts {
+    std::string host;
+    std::string path;
+    int port = 0;
+    unsigned char tls = 0;
+    bool schemeGiven = false;
+};
+
+// The parts of url; a URL without scheme and port keeps port as given.
+bool readAddressParts(const std::string &url, AddressParts &parts)
+{
+    std::string rest = url;
+    if (startsWithNoCase(url, "wss://")) {
+        parts.tls = tlsOn;
+        parts.port = tlsPort;
+        parts.schemeGiven = true;
+        rest = url.substr(6);
+    } else if (startsWithNoCase(url, "ws://")) {
+        parts.port = plainPort;
+        parts.schemeGiven = true;
+        rest = url.substr(5);
+    } else if (url.find("://") != std::string::npos) {
+        logStandard(LOG_COLOUR_ERR, LOG_ERR, "unsupported scheme in central system address: %s\n", url.c_str());
+        return false;
+    }
+    size_t slash = rest.find('/');
+    parts.path = slash == std::string::npos ? "/" : rest.substr(slash);
+    if (!splitAuthority(rest.substr(0, slash), parts.host, parts.port)) {
+        logStandard(LOG_COLOUR_ERR, LOG_ERR, "invalid host or port in central system address: %s\n", url.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 int parseCentralSystemAddress(const std::string &url)
 {
     logStandard(LOG_COLOUR_INFO, LOG_INFO, "address parser\n");
     std::lock_guard<std::recursive_mutex> guard(configStoreLock());
     CentralSystemEndpoint &endpoint = centralSystemEndpoint;
-
-    std::string rest = url;
-    int port = endpoint.port; // a URL without scheme and port keeps the previous port
-    unsigned char tls = 0;
-    if (startsWithNoCase(url, "wss://")) {
-        tls = tlsOn;
-        port = tlsPort;
-        rest = url.substr(6);
-    } else if (startsWithNoCase(url, "ws://")) {
-        port = plainPort;
-        rest = url.substr(5);
-    } else if (url.find("://") != std::string::npos) {
-        logStandard(LOG_COLOUR_ERR, LOG_ERR, "unsupported scheme in central system address: %s\n", url.c_str());
+    AddressParts parts;
+    parts.port = endpoint.port;
+    if (!readAddressParts(url, parts)) {
         endpoint.host.clear();
         return 1;
     }
-
-    size_t slash = rest.find('/');
-    std::string authority = rest.substr(0, slash);
-    std::string path = slash == std::string::npos ? "/" : rest.substr(slash);
-    std::string host;
-    if (!splitAuthority(authority, host, port)) {
-        logStandard(LOG_COLOUR_ERR, LOG_ERR, "invalid host or port in central system address: %s\n", url.c_str());
-        endpoint.host.clear();
-        return 1;
-    }
-    endpoint.tlsFlag = tls;
-    endpoint.port = port;
-    endpoint.path = path.substr(0, addressCapacity);
-    endpoint.host = host.substr(0, addressCapacity);
+    endpoint.tlsFlag = parts.tls;
+    endpoint.port = parts.port;
+    endpoint.path = parts.path.substr(0, addressCapacity);
+    endpoint.host = parts.host.substr(0, addressCapacity);
     logStandard(LOG_COLOUR_INFO, LOG_INFO, "port : %d\n", endpoint.port);
     logStandard(LOG_COLOUR_INFO, LOG_INFO, "path : %s\n", endpoint.path.c_str());
     logStandard(LOG_COLOUR_INFO, LOG_INFO, "host address : %s\n", endpoint.host.c_str());
     return 0;
+}
+
+bool isUsableConnectionUrl(const std::string &url, bool passwordSet)
+{
+    AddressParts parts;
+    if (url.size() > addressCapacity || !readAddressParts(url, parts) || !parts.schemeGiven)
+        return false;
+    size_t lastSlash = parts.path.rfind('/');
+    if (parts.path.size() - lastSlash - 1 > chargePointIdCapacity || lastSlash + 1 == parts.path.size())
+        return false;
+    // The password must not travel in clear: no step down from wss to ws.
+    std::lock_guard<std::recursive_mutex> guard(configStoreLock());
+    if (passwordSet && centralSystemEndpoint.tlsFlag == tlsOn && parts.tls != tlsOn) {
+        logStandard(LOG_COLOUR_WARNING, LOG_WARNING, "ConnectionURL refused: ws:// while a password is set\n");
+        return false;
+    }
+    return true;
 }
 
 void splitChargePointId(std::string &url)
@@ -127,4 +162,11 @@ void clearEndpointConnection()
     centralSystemEndpoint.host.clear();
     centralSystemEndpoint.path.clear();
     centralSystemEndpoint.port = 0;
+}
+
+std::string chargePointIdInUse()
+{
+    std::lock_guard<std::recursive_mutex> hold(configStoreLock());
+    return centralSystemEndpoint.urlFromFile == 1 ? centralSystemEndpoint.fileChargePointId
+                                                  : centralSystemEndpoint.chargePointId;
 }

@@ -28,10 +28,16 @@ static const unsigned chargePointIdCapacity = 127;
 // Sets host, port, path and tlsFlag from url. Returns 0, or 1 when the URL
 // cannot be used (host left empty, so the connection attempt fails and is retried).
 int parseCentralSystemAddress(const std::string &url);
+// Whether url may replace the central system's address: ws or wss, a host, a
+// port 1-65535 or none and a charge-point id as its last path segment; never
+// wss in use to ws while a password is set. The address in use is not touched.
+bool isUsableConnectionUrl(const std::string &url, bool passwordSet);
 // Cuts the last path segment off url (which keeps its slash) into fileChargePointId.
 void splitChargePointId(std::string &url);
 // The central-system address, one slash and the charge-point id.
 std::string joinConnectionUrl(const std::string &address, const std::string &chargePointId);
+// The charge point of the URL in use: the override's while it is in force. Takes the store's lock.
+std::string chargePointIdInUse();
 // Forgets host, path and port (the session is being dropped).
 void clearEndpointConnection();
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "bus/busOutbound.h"
+#include "config/centralSystemEndpoint.h"
 #include "config/configChecks.h"
 #include "config/configKeyTable.h"
 #include "config/configLoader.h"
@@ -114,6 +115,17 @@ void applyMeasurandList(ConfigKey key, const std::string &value)
     parseMeasurandList(value, set);
 }
 
+// A change the central system asked for is kept only once it is written back,
+// so that it survives a restart; a silent repair or boot interval is kept
+// in memory even when the database cannot take it.
+bool writtenBack(const ConfigurationKeyEntry &entry, const std::string &value)
+{
+    if (updateOcppConfiguration(entry.name, value) == 0)
+        return true;
+    logStandard(LOG_COLOUR_ERR, LOG_ERR, "%s not written to webconfig.db\n", entry.name);
+    return configValues.changeAnswerWanted != 1;
+}
+
 ConfigChangeStatus storeValue(const ConfigurationKeyEntry &entry, ConfigKey key, const std::string &value,
                               const char *uniqueId)
 {
@@ -122,6 +134,9 @@ ConfigChangeStatus storeValue(const ConfigurationKeyEntry &entry, ConfigKey key,
             printf("change response rejected\n");
         return answerChange(uniqueId, CHANGE_REJECTED);
     }
+    // The table's own name, so a key sent in another letter case is kept too.
+    if (!writtenBack(entry, value))
+        return answerChange(uniqueId, CHANGE_REJECTED);
     if (key == ConfigKey::WebSocketPingInterval)
         printf("BURAYA .....................\n");
     ConfigChangeStatus status = answerChange(uniqueId, CHANGE_ACCEPTED);
@@ -133,13 +148,7 @@ ConfigChangeStatus storeValue(const ConfigurationKeyEntry &entry, ConfigKey key,
         applyMeasurandList(key, value);
     if (key == ConfigKey::FreeModeRFID)
         configValues.freeModeIdTag = value;
-    if (entry.busMessage != NO_BUS_MESSAGE && entry.busMessage != BUS_OCPP_OFFLINE)
-        sendBusMessage(entry.busMessage, key);
-    // The table's own name, so a key sent in another letter case is kept too.
-    if (updateOcppConfiguration(entry.name, value) != 0 && entry.updateSql)
-        logStandard(LOG_COLOUR_ERR, LOG_ERR, "%s changed but not written to webconfig.db\n", entry.name);
-    // The offline permission is told once the new value is written back.
-    if (entry.busMessage == BUS_OCPP_OFFLINE)
+    if (entry.busMessage != NO_BUS_MESSAGE)
         sendBusMessage(entry.busMessage, key);
     return status;
 }
@@ -162,6 +171,7 @@ ConfigChangeStatus applyStationSetting(const ConfigurationKeyEntry &entry, Confi
 }
 
 // The value is the password in hexadecimal; neither form is ever printed.
+// webconfig.db keeps the password itself, as start-up reads it.
 ConfigChangeStatus changeAuthorizationKey(const ConfigurationKeyEntry &entry, const std::string &value,
                                           const char *uniqueId)
 {
@@ -173,11 +183,34 @@ ConfigChangeStatus changeAuthorizationKey(const ConfigurationKeyEntry &entry, co
         logStandard(LOG_COLOUR_WARNING, LOG_WARNING, "AuthorizationKey must be hex encoded.\n");
         return answerChange(uniqueId, CHANGE_REJECTED);
     }
+    // The column is text: a zero byte would cut the password short.
+    if (password.find('\0') != std::string::npos) {
+        logStandard(LOG_COLOUR_WARNING, LOG_WARNING, "AuthorizationKey refused: the password holds a zero byte\n");
+        return answerChange(uniqueId, CHANGE_REJECTED);
+    }
+    if (updateOcppConfiguration(entry.name, password) != 0) {
+        logStandard(LOG_COLOUR_ERR, LOG_ERR, "AuthorizationKey not written to webconfig.db\n");
+        return answerChange(uniqueId, CHANGE_REJECTED);
+    }
     printf("\nSEC: New Basic Authentication Password Received  ");
     ConfigChangeStatus status = answerChange(uniqueId, acceptedStatus(entry));
     setConfigText(ConfigKey::AuthorizationKey, value);
     configValues.ba_pass = password;
     return status;
+}
+
+// The URL is taken only when the station could reach a central system by it,
+// and only once it is kept for the next start.
+ConfigChangeStatus changeConnectionUrl(const ConfigurationKeyEntry &entry, const std::string &value,
+                                       const char *uniqueId)
+{
+    if (!isUsableConnectionUrl(value, !configValues.ba_pass.empty())) {
+        logStandard(LOG_COLOUR_WARNING, LOG_WARNING, "ConnectionURL refused: %s\n", value.c_str());
+        return answerChange(uniqueId, CHANGE_REJECTED);
+    }
+    if (writeConnectionURL(value) != 0)
+        return answerChange(uniqueId, CHANGE_REJECTED);
+    return answerChange(uniqueId, acceptedStatus(entry));
 }
 
 ConfigChangeStatus applyChange(const ChangeTarget &target, const std::string &value, const char *uniqueId)
@@ -191,11 +224,8 @@ ConfigChangeStatus applyChange(const ChangeTarget &target, const std::string &va
         return answerChange(uniqueId, CHANGE_REJECTED);
     case CHANGE_UNSUPPORTED:
         return answerChange(uniqueId, CHANGE_NOT_SUPPORTED);
-    case CHANGE_CONNECTION_URL: {
-        ConfigChangeStatus status = answerChange(uniqueId, acceptedStatus(*target.entry));
-        writeConnectionURL(value);
-        return status;
-    }
+    case CHANGE_CONNECTION_URL:
+        return changeConnectionUrl(*target.entry, value, uniqueId);
     case CHANGE_CPO_NAME:
         if (value.empty() || value.size() > cpoNameCapacity)
             return answerChange(uniqueId, CHANGE_REJECTED);

@@ -17,6 +17,13 @@
 
 std::atomic<int> ocpp_enabled_flag{-1};
 
+static std::atomic<SessionCloser> sessionCloser{nullptr};
+
+void setSessionCloser(SessionCloser closer)
+{
+    sessionCloser = closer;
+}
+
 static std::string webconfigDbPath()
 {
     return holmakPath("webconfig.db");
@@ -61,6 +68,10 @@ static void dropOcppSession()
         std::lock_guard<std::recursive_mutex> guard(configStoreLock());
         configValues.changeAnswerWanted = 0;
     }
+    // The connection watch opens the next session with the mode read now.
+    SessionCloser closer = sessionCloser;
+    if (closer)
+        closer();
     clearEndpointConnection();
 }
 

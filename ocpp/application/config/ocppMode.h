@@ -13,3 +13,7 @@ int isWebconfigDbPresent();
 // authorizationMode; 0 on success, 1 on failure (the flag is then unchanged).
 // A database that cannot be read is logged at ERR at most once a minute.
 int readAuthorizationMode(int rowId);
+
+// Ends the running WebSocket session; the link's is registered at start-up.
+using SessionCloser = void (*)();
+void setSessionCloser(SessionCloser closer);

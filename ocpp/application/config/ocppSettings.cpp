@@ -1,11 +1,13 @@
 #include "config/ocppSettings.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "config/centralSystemEndpoint.h"
 #include "config/configStore.h"
 #include "config/ocppMode.h"
 #include "stateFiles/connectionUrlFile.h"
+#include "link/webSocketLinkState.h"
 #include "logging.h"
 #include "config/settingsReader.h"
 
@@ -40,6 +42,9 @@ int readOcppSettings(int rowId)
                     endpoint.centralSystemAddress = value.substr(0, addressCapacity);
                     logStandard(LOG_COLOUR_INFO, LOG_INFO, "ocppSettings_centralSystemAddress_array = %s \n",
                                 endpoint.centralSystemAddress.c_str());
+                    // A new address: the station is not accepted there yet.
+                    printf("connectionStatus: %d\n", 0);
+                    webSocketLinkState.connectionStatus = 0;
                     logStandard(LOG_COLOUR_INFO, LOG_INFO, "network change...............\n");
                 } else if (strcmp(name, "chargePointId") == 0) {
                     endpoint.chargePointId = value.substr(0, chargePointIdCapacity);
@@ -81,5 +86,8 @@ void commitConnectionUrlOverride(bool bootAnswered)
         return;
     }
     removeConnectionUrlFile();
+    // The next connection's Basic-authorisation user is the committed id.
+    endpoint.centralSystemAddress = endpoint.fileAddress;
+    endpoint.chargePointId = endpoint.fileChargePointId;
     endpoint.urlFromFile = 0;
 }

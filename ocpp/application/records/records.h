@@ -23,7 +23,7 @@ void copyText(char (&dest)[N], const char *src)
     dest[length] = '\0';
 }
 
-enum { PHASE_COUNT = 3, TEXT_SMALL = 32, IDTAG_TEXT = 21 };
+enum { PHASE_COUNT = 3, TEXT_SMALL = 32, IDTAG_TEXT = 21, RESET_COUNTDOWN_START = 6 };
 
 struct ConnectorState {
     std::atomic<int32_t> pilotState{-1};
@@ -45,7 +45,12 @@ struct ConnectorState {
     int32_t ownConnectorId = 1;
     // memory of the connector status notifier
     int32_t previousPilotState = -1;
-    int32_t lastPilotStateSeen = -1;
+    int32_t actual_state = -1;
+    uint8_t availabilityReported = 0;
+    uint8_t suspendedEvseReported = 0;
+    int32_t evDisconnectHandled = 0;
+    int32_t faultReported = 0;
+    uint8_t zeroCurrentStart = 0;
     char pendingVendorErrorText[TEXT_SMALL] = {};
 };
 
@@ -91,6 +96,8 @@ struct TransactionState {
     char offline_rfidTag[TEXT_SMALL] = {};
     int32_t remoteStarted = 0;
     int32_t remote_start_message_received = 0;
+    // A remote start waits for its Authorize answer; another one is refused meanwhile.
+    uint8_t remoteStartDeciding = 0;
     int32_t remote_id_send = 0;
     int32_t rfid_tag_send = 0;
     int32_t free_mode_send = 0;
@@ -134,9 +141,10 @@ struct ReservationState {
 struct PendingCommandState {
     uint8_t hardResetPending = 0;
     uint8_t softResetPending = 0;
-    int32_t resetCountdown = 6;
+    int32_t resetCountdown = RESET_COUNTDOWN_START;
     uint8_t unlockPending = 0;
     int32_t unlockTimer = 0;
+    char unlockRequestId[64] = {};  // the UnlockConnector request the supervisor answers
     int32_t stopStepEnabled = 1;
     int32_t inoperativePending = 0;
     int32_t firmwareUpdatePending = 0;

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
+#include <string>
 
 enum SmartChargeKind {
     SMART_SET_CHARGING_PROFILE = 0,
@@ -45,7 +47,7 @@ enum SmartChargeResult {
 // negative SmartChargeResult.
 int buildSmartMessage(int kind, const SmartChargeRequest &request, char *buffer, size_t capacity);
 
-// Builds and sends one message to the service; kinds 3, 4 and 38 remember the
+// Builds and sends one message to the service; kinds 3, 4 and 38 queue the
 // request's unique id for the reply.
 int smartChargeSendMessage(int kind, const SmartChargeRequest &request);
 int smartChargeSendMessage(int kind);
@@ -67,10 +69,11 @@ struct SmartChargeState {
     char diagnosticsFileName[128];
     char diagnosticsStatus[32];
     char clearChargingProfileStatus[32];
-    // Requests of the central system that wait for the service's reply.
-    char compositeScheduleRequestId[64];
-    char clearChargingProfileRequestId[64];
-    char diagnosticsRequestId[64];
+    // Requests of the central system that wait for the service's reply, in
+    // order of arrival: the service answers them in that order.
+    std::deque<std::string> compositeScheduleRequests;
+    std::deque<std::string> clearChargingProfileRequests;
+    std::deque<std::string> diagnosticsRequests;
 };
 
 extern SmartChargeState smartChargeState;

@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -94,12 +95,6 @@ void writeCommand(int commandId, const long long *payload)
     jwEndContainer();
 }
 
-std::string chargePointId()
-{
-    std::lock_guard<std::recursive_mutex> hold(configStoreLock());
-    return centralSystemEndpoint.chargePointId;
-}
-
 int buildWritten(int kind, const SmartChargeRequest &request, char *buffer, size_t capacity)
 {
     long long duration = 0;
@@ -108,7 +103,8 @@ int buildWritten(int kind, const SmartChargeRequest &request, char *buffer, size
                     request.duration);
         return SMART_REJECTED;
     }
-    std::string cpid = kind == SMART_START_DIAGNOSTICS ? chargePointId() : std::string();
+    // The id of the URL in use, as the Basic-authorisation user.
+    std::string cpid = kind == SMART_START_DIAGNOSTICS ? chargePointIdInUse() : std::string();
     jwBeginDocument(buffer, static_cast<uint32_t>(capacity), JW_OBJECT, 1);
     switch (kind) {
     case SMART_START_CHARGING:
@@ -149,18 +145,37 @@ const char *sentLine(int kind)
     }
 }
 
-// An empty id forgets the request.
+std::deque<std::string> *pendingRequests(int kind)
+{
+    switch (kind) {
+    case SMART_COMPOSITE_SCHEDULE: return &smartChargeState.compositeScheduleRequests;
+    case SMART_CLEAR_CHARGING_PROFILE: return &smartChargeState.clearChargingProfileRequests;
+    case SMART_START_DIAGNOSTICS: return &smartChargeState.diagnosticsRequests;
+    default: return nullptr;
+    }
+}
+
 void rememberRequest(int kind, const char *uniqueId)
 {
-    if (!uniqueId)
+    std::deque<std::string> *pending = pendingRequests(kind);
+    if (!pending || !uniqueId || !uniqueId[0])
         return;
     std::lock_guard<std::mutex> hold(stateLock);
-    if (kind == SMART_COMPOSITE_SCHEDULE)
-        copyText(smartChargeState.compositeScheduleRequestId, uniqueId);
-    else if (kind == SMART_CLEAR_CHARGING_PROFILE)
-        copyText(smartChargeState.clearChargingProfileRequestId, uniqueId);
-    else if (kind == SMART_START_DIAGNOSTICS)
-        copyText(smartChargeState.diagnosticsRequestId, uniqueId);
+    pending->push_back(uniqueId);
+}
+
+// A request the service never got waits for no reply.
+void forgetRequest(int kind, const char *uniqueId)
+{
+    std::deque<std::string> *pending = pendingRequests(kind);
+    if (!pending || !uniqueId || !uniqueId[0])
+        return;
+    std::lock_guard<std::mutex> hold(stateLock);
+    for (auto at = pending->rbegin(); at != pending->rend(); ++at)
+        if (*at == uniqueId) {
+            pending->erase(std::next(at).base());
+            return;
+        }
 }
 
 // The logged copy: the upload address often holds a user and password.
@@ -222,11 +237,10 @@ int smartChargeSendMessage(int kind, const SmartChargeRequest &request)
     }
     if (result != SMART_SENT)
         return result;
-    // Remembered first: the reply may come before this thread goes on.
+    // Queued first: the reply may come before this thread goes on.
     rememberRequest(kind, request.uniqueId);
     if (busSendText(smartConnection, text.data()) != 0) {
-        if (request.uniqueId && request.uniqueId[0])
-            rememberRequest(kind, "");
+        forgetRequest(kind, request.uniqueId);
         return SMART_NOT_SENT;
     }
     logSent(kind, request, text.data());

@@ -21,18 +21,29 @@ namespace {
 
 enum { REQUEST_ID_MAX = 63 };
 
-// Takes and forgets the id of the request a reply answers; false when none waits.
-template <size_t N>
-bool takePendingRequest(char (&slot)[N], char (&uniqueId)[N], const char *reply)
+// Takes the id of the oldest request waiting for this reply; false when none waits.
+bool takePendingRequest(std::deque<std::string> &pending, std::string &uniqueId, const char *reply)
 {
     std::lock_guard<std::mutex> hold(stateLock);
-    copyText(uniqueId, slot);
-    slot[0] = '\0';
-    if (uniqueId[0])
+    if (!pending.empty()) {
+        uniqueId = pending.front();
+        pending.pop_front();
         return true;
+    }
     logStandard(LOG_COLOUR_WARNING, LOG_WARNING, "%s from the smart-charging service answers no request, dropped\n",
                 reply);
     return false;
+}
+
+// The service's status when the central system's schema knows it, else fallback.
+template <size_t N>
+const char *knownStatus(const char *status, const char *const (&known)[N], const char *fallback, const char *reply)
+{
+    for (const char *name : known)
+        if (strcmp(status, name) == 0)
+            return status;
+    logStandard(LOG_COLOUR_WARNING, LOG_WARNING, "%s status \"%.31s\" unknown, answered %s\n", reply, status, fallback);
+    return fallback;
 }
 
 void onCurrentLimit(const BusFields &fields)
@@ -66,23 +77,39 @@ void onPing(const BusFields &)
     smartChargeSendMessage(SMART_PONG);
 }
 
-// The service's schedule becomes the CALLRESULT of the waiting GetCompositeSchedule.
+// The "status" of a schedule object, "" when it has none.
+std::string scheduleStatus(const std::string &schedule)
+{
+    std::vector<JsonToken> tokens(SMART_REPLY_TOKENS);
+    JsonTokenizer tokenizer;
+    jsonTokenizerInit(&tokenizer);
+    int count = jsonTokenize(&tokenizer, schedule.c_str(), schedule.size(), tokens.data(), SMART_REPLY_TOKENS);
+    int index = count > 0 ? jsonFindLastValue(schedule.c_str(), tokens.data(), count, "status") : -1;
+    if (index < 0 || tokens[index].type != JSON_STRING)
+        return std::string();
+    return schedule.substr(tokens[index].start, tokens[index].end - tokens[index].start);
+}
+
+// The service's schedule becomes the CALLRESULT of the oldest waiting
+// GetCompositeSchedule; one the central system could not take is answered Rejected.
 void onCompositeSchedule(const BusFields &fields)
 {
+    std::string uniqueId;
+    if (!takePendingRequest(smartChargeState.compositeScheduleRequests, uniqueId, "CompositeSchedule"))
+        return;
     int index = jsonFindLastValue(fields.text, fields.tokens, fields.count, "data");
-    if (index < 0)
-        return;
-    const JsonToken &data = fields.tokens[index];
-    if (data.type != JSON_OBJECT) {
-        logStandard(LOG_COLOUR_WARNING, LOG_WARNING, "CompositeSchedule without a schedule object, dropped\n");
-        return;
+    std::string schedule;
+    if (index >= 0 && fields.tokens[index].type == JSON_OBJECT) {
+        const JsonToken &data = fields.tokens[index];
+        schedule.assign(fields.text + data.start, static_cast<size_t>(data.end - data.start));
     }
-    char uniqueId[64];
-    if (!takePendingRequest(smartChargeState.compositeScheduleRequestId, uniqueId, "CompositeSchedule"))
-        return;
-    std::string schedule(fields.text + data.start, static_cast<size_t>(data.end - data.start));
+    std::string status = scheduleStatus(schedule);
+    if (status != "Accepted" && status != "Rejected") {
+        logStandard(LOG_COLOUR_WARNING, LOG_WARNING, "CompositeSchedule without an Accepted or Rejected schedule, Rejected\n");
+        schedule = "{\"status\":\"Rejected\"}";
+    }
     std::vector<char> frame(FRAME_PREFIX_MAX + schedule.size() + 2);
-    prepareServerInitiatedMessageFirstPart(uniqueId, frame.data(), frame.size());
+    prepareServerInitiatedMessageFirstPart(uniqueId.c_str(), frame.data(), frame.size());
     std::string whole = std::string(frame.data()) + schedule + "]";
     if (whole.size() > OUTGOING_FRAME_MAX) {
         // Too long to send: the central system still gets its answer.
@@ -95,6 +122,7 @@ void onCompositeSchedule(const BusFields &fields)
 
 void onSendLocalList(const BusFields &fields)
 {
+    static const char *const statuses[] = {"Accepted", "Failed", "NotSupported", "VersionMismatch"};
     char status[TEXT_SMALL] = {};
     char uniqueId[REQUEST_ID_MAX + 2] = {};
     int32_t empty;
@@ -111,7 +139,7 @@ void onSendLocalList(const BusFields &fields)
         logStandard(LOG_COLOUR_WARNING, LOG_WARNING, "sendLocalList without a usable uniqueId, not answered\n");
         return;
     }
-    sendLocalListResponse(uniqueId, status);
+    sendLocalListResponse(uniqueId, knownStatus(status, statuses, "Failed", "sendLocalList"));
 }
 
 void onDiagnosticsFileReady(const BusFields &fields)
@@ -124,9 +152,9 @@ void onDiagnosticsFileReady(const BusFields &fields)
         copyText(smartChargeState.diagnosticsFileName, fileName);
     }
     logStandard(LOG_COLOUR_INFO, LOG_INFO, "diag_file_name: %s ...................\n", fileName);
-    char uniqueId[64];
-    if (takePendingRequest(smartChargeState.diagnosticsRequestId, uniqueId, "diagnosticsFileReady"))
-        getDiagnosticsResponse(uniqueId, fileName);
+    std::string uniqueId;
+    if (takePendingRequest(smartChargeState.diagnosticsRequests, uniqueId, "diagnosticsFileReady"))
+        getDiagnosticsResponse(uniqueId.c_str(), fileName);
     diagnosticsStatusNotificationRequest("Uploading");
 }
 
@@ -135,6 +163,13 @@ void onDiagnosticsStatus(const BusFields &fields)
     char status[TEXT_SMALL] = {};
     if (!busFieldText(fields, "status", status))
         return;
+    bool known = false;
+    for (const char *word : {"Idle", "Uploaded", "UploadFailed", "Uploading"})
+        known = known || strcmp(status, word) == 0;
+    if (!known) {
+        logStandard(LOG_COLOUR_WARNING, LOG_WARNING, "diagnostics status \"%s\" not reported\n", status);
+        return;
+    }
     {
         std::lock_guard<std::mutex> hold(stateLock);
         copyText(smartChargeState.diagnosticsStatus, status);
@@ -144,6 +179,7 @@ void onDiagnosticsStatus(const BusFields &fields)
 
 void onClearChargingProfile(const BusFields &fields)
 {
+    static const char *const statuses[] = {"Accepted", "Unknown"};
     char status[TEXT_SMALL] = {};
     if (!busFieldText(fields, "data", status))
         return;
@@ -151,9 +187,9 @@ void onClearChargingProfile(const BusFields &fields)
         std::lock_guard<std::mutex> hold(stateLock);
         copyText(smartChargeState.clearChargingProfileStatus, status);
     }
-    char uniqueId[64];
-    if (takePendingRequest(smartChargeState.clearChargingProfileRequestId, uniqueId, "clearChargingProfile"))
-        clearChargingProfileResponse(uniqueId, status);
+    std::string uniqueId;
+    if (takePendingRequest(smartChargeState.clearChargingProfileRequests, uniqueId, "clearChargingProfile"))
+        clearChargingProfileResponse(uniqueId.c_str(), knownStatus(status, statuses, "Unknown", "clearChargingProfile"));
 }
 
 void onDisplayLanguage(const BusFields &fields)

@@ -11,10 +11,17 @@
 #include "config/centralSystemEndpoint.h"
 #include "config/configChange.h"
 #include "config/configStore.h"
+#include "config/ocppMode.h"
+#include "connectorGroup/masterFrameDispatcher.h"
 #include "frames/oneMemberAnswers.h"
+#include "getDiagnostics.h"
 #include "link/linkHooks.h"
+#include "link/webSocketSession.h"
 #include "ocppJFrameParser.h"
 #include "records/records.h"
+#include "smartCharge/smartChargeLink.h"
+#include "smartChargeHooks.h"
+#include "startTransaction.h"
 #include "station/seams.h"
 #include "stores/offlineQueueState.h"
 
@@ -49,9 +56,17 @@ void onClosed()
 void readCredentials(std::string &user, std::string &password)
 {
     std::lock_guard<std::recursive_mutex> hold(configStoreLock());
-    user = centralSystemEndpoint.urlFromFile == 1 ? centralSystemEndpoint.fileChargePointId
-                                                  : centralSystemEndpoint.chargePointId;
+    user = chargePointIdInUse();
     password = configValues.ba_pass;
+}
+
+// A connector-group master routes each message by connector first.
+void onFrameReceived(const char *text)
+{
+    if (connectorGroupRouting())
+        masterFrameDispatcher(text);
+    else
+        parseOcppJFrame(text);
 }
 
 void readTarget(LinkTarget &target)
@@ -64,6 +79,40 @@ void readTarget(LinkTarget &target)
     target.passwordSet = !configValues.ba_pass.empty();
 }
 
+int startDiagnostics(const std::string &location, const std::string &startTime, const std::string &stopTime,
+                     const char *uniqueId)
+{
+    SmartChargeRequest request;
+    request.location = location.c_str();
+    request.startTime = startTime.c_str();
+    request.stopTime = stopTime.c_str();
+    request.uniqueId = uniqueId;
+    return smartChargeSendMessage(SMART_START_DIAGNOSTICS, request);
+}
+
+void stopCharging()
+{
+    smartChargeSendMessage(SMART_STOP_CHARGING);
+}
+
+int tellLocalListWaiting()
+{
+    return smartChargeSendMessage(SMART_SEND_LOCAL_LIST) == SMART_SENT ? 0 : 1;
+}
+
+bool localListReportedEmpty()
+{
+    std::lock_guard<std::mutex> hold(stateLock);
+    return smartChargeState.localListEmpty != 0;
+}
+
+// Only a running session is closed: the wait would only slow start-up.
+void closeRunningSession()
+{
+    if (webSocketSessionRunning())
+        closeWebSocketSession();
+}
+
 }  // namespace
 
 void connectLayers()
@@ -72,12 +121,19 @@ void connectLayers()
     hooks.opening = onOpening;
     hooks.connected = onConnected;
     hooks.closed = onClosed;
-    hooks.frameReceived = parseOcppJFrame;
+    hooks.frameReceived = onFrameReceived;
     hooks.credentialsWanted = readCredentials;
     hooks.targetWanted = readTarget;
     setLinkHooks(hooks);
     registerCentralSystemDispatcher();
     registerCallResultRouter();
     setConfigChangeAnswer(changeConfigurationResponse);
+    setDiagnosticsStarter(startDiagnostics);
     setAuthorizeStatusHandler(applyAuthorizationStatus);
+    setSessionCloser(closeRunningSession);
+    SmartChargeHooks smartHooks;
+    smartHooks.localListWaiting = tellLocalListWaiting;
+    smartHooks.localListEmpty = localListReportedEmpty;
+    setSmartChargeHooks(smartHooks);
+    setChargingStopper(stopCharging);
 }

@@ -17,9 +17,9 @@ static std::string connectionUrlPath()
     return holmakPath("connectionURL.json");
 }
 
-void writeConnectionURL(const std::string &url)
+int writeConnectionURL(const std::string &url)
 {
-    writeStateObject(connectionUrlPath(), fileCapacity, false, [&] { jwAddString("URL", url.c_str()); });
+    return writeStateObject(connectionUrlPath(), fileCapacity, false, [&] { jwAddString("URL", url.c_str()); });
 }
 
 bool isConnectionUrlFileExist()

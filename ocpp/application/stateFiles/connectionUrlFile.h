@@ -4,7 +4,8 @@
 
 #include <string>
 
-void writeConnectionURL(const std::string &url);
+// 0 once the file is written.
+int writeConnectionURL(const std::string &url);
 bool isConnectionUrlFileExist();
 // Reads the file and applies it with parseConnectionUrlFile.
 void readConnectionUrlFile();

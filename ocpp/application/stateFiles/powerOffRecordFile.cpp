@@ -1,5 +1,7 @@
 #include "stateFiles/powerOffRecordFile.h"
 
+#include <cstdio>
+
 #include "json/jsonWriter.h"
 #include "logging.h"
 #include "stores/offlineQueueState.h"
@@ -18,19 +20,31 @@ std::string powerOffRecordPath()
     return holmakPath("powerOffParametersFile1.json");
 }
 
-void writePowerOffParameters(const std::string &idTag, int transactionId, const std::string &timestamp, int energy)
+void removePowerOffParameters(const std::function<void()> &whileHeld)
+{
+    std::lock_guard<std::mutex> guard(stateFileLock());
+    if (whileHeld)
+        whileHeld();
+    remove(powerOffRecordPath().c_str());
+}
+
+void writePowerOffParameters(const std::string &idTag, int transactionId, const std::string &timestamp, int energy,
+                             const std::function<bool()> &stillWanted)
 {
     logStandard(LOG_COLOUR_INFO, LOG_INFO, "inside of powerOff\n");
     std::string energyText = std::to_string(energy);
     int offline = offlineQueueState.offline_flag;
     printf("first poweroff file is written\n");
-    if (writeStateObject(powerOffRecordPath(), fileCapacity, true, [&] {
-            jwAddString("Idtag", idTag.c_str());
-            jwAddInt("TransactionId", transactionId);
-            jwAddString("CurrentTime", timestamp.c_str());
-            jwAddString("TotalEnergy", energyText.c_str());
-            jwAddInt("Offline", offline);
-        }) == 0)
+    if (writeStateObjectIf(
+            powerOffRecordPath(), fileCapacity, true,
+            [&] {
+                jwAddString("Idtag", idTag.c_str());
+                jwAddInt("TransactionId", transactionId);
+                jwAddString("CurrentTime", timestamp.c_str());
+                jwAddString("TotalEnergy", energyText.c_str());
+                jwAddInt("Offline", offline);
+            },
+            stillWanted) == 0)
         logStandard(LOG_COLOUR_INFO, LOG_INFO, "Poweroff file is created.\n");
 }
 

@@ -2,6 +2,7 @@
 // power loss does not lose it.
 #pragma once
 
+#include <functional>
 #include <string>
 
 struct PowerOffRecord {
@@ -12,7 +13,13 @@ struct PowerOffRecord {
     int offline = 0;       // the offline flag when the record was written
 };
 
-void writePowerOffParameters(const std::string &idTag, int transactionId, const std::string &timestamp, int energy);
+// stillWanted (may be empty) is asked under the state-file lock just before
+// the write: a record of a transaction that ended meanwhile is not written.
+void writePowerOffParameters(const std::string &idTag, int transactionId, const std::string &timestamp, int energy,
+                             const std::function<bool()> &stillWanted = {});
+// Removes the record under the state-file lock; whileHeld runs first, inside
+// it, so that a rewrite waiting for the lock sees the transaction ended.
+void removePowerOffParameters(const std::function<void()> &whileHeld);
 // Used by the resume after a power loss at start-up. Reads the record at path; 1 when a record was read into record (fields the
 // text lacks stay cleared), 0 when the file is missing or empty.
 int readPowerOffParameters(const std::string &path, PowerOffRecord &record);

@@ -56,6 +56,12 @@ int writeStateFile(const std::string &path, const char *text)
 
 int writeStateObject(const std::string &path, size_t capacity, bool pretty, const std::function<void()> &addMembers)
 {
+    return writeStateObjectIf(path, capacity, pretty, addMembers, nullptr);
+}
+
+int writeStateObjectIf(const std::string &path, size_t capacity, bool pretty, const std::function<void()> &addMembers,
+                       const std::function<bool()> &stillWanted)
+{
     std::vector<char> buffer(capacity);
     jwBeginDocument(buffer.data(), static_cast<uint32_t>(capacity), JW_OBJECT, pretty ? 1 : 0);
     addMembers();
@@ -66,6 +72,8 @@ int writeStateObject(const std::string &path, size_t capacity, bool pretty, cons
         return -1;
     }
     std::lock_guard<std::mutex> guard(stateFileLock());
+    if (stillWanted && !stillWanted())
+        return 1;
     return writeStateFile(path, buffer.data());
 }
 

@@ -19,6 +19,10 @@ int writeStateFile(const std::string &path, const char *text);
 // added by addMembers between the begin and close of the document. A document
 // the writer reports an error for is logged and not written.
 int writeStateObject(const std::string &path, size_t capacity, bool pretty, const std::function<void()> &addMembers);
+// The same, but stillWanted is asked while the state-file lock is held and
+// nothing is written when it says no (returns 1 then).
+int writeStateObjectIf(const std::string &path, size_t capacity, bool pretty, const std::function<void()> &addMembers,
+                       const std::function<bool()> &stillWanted);
 
 // Reads at most capacity - 1 bytes. 0 when the file was opened, -1 when not.
 int readStateFile(const std::string &path, size_t capacity, std::string &text);

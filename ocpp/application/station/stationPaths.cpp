@@ -25,3 +25,8 @@ std::string logDirPath(const char *fileName)
 {
     return stationPaths().logDir + "/" + fileName;
 }
+
+std::string sslPath(const std::string &fileName)
+{
+    return stationPaths().sslDir + "/" + fileName;
+}

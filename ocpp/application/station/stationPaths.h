@@ -9,6 +9,7 @@ struct StationPaths {
     std::string systemDir = "/usr/lib/holmak";        // system.db of the system image
     std::string dataPartitionDir = "/run/media/mmcblk1p3"; // factory database
     std::string logDir = "/var/log";                  // diagnostics files
+    std::string sslDir = "/home/root/ssl";            // certificate store
 };
 
 StationPaths &stationPaths();
@@ -17,4 +18,5 @@ std::string holmakPath(const char *fileName);
 std::string systemPath(const char *fileName);
 std::string dataPartitionPath(const char *fileName);
 std::string logDirPath(const char *fileName);
+std::string sslPath(const std::string &fileName);
 

@@ -62,11 +62,12 @@ void deleteAuthorizationCacheEntry(const std::string &idTag)
     sqlite3_close(db);
 }
 
-void clearAuthorizationCache()
+bool clearAuthorizationCache()
 {
     sqlite3 *db = openAuthorizationCache("Cannot open autocache1 database: %s\n");
     if (!db)
-        return;
-    clearStoreTable(db, clearSql, false);
+        return false;
+    bool cleared = clearStoreTable(db, clearSql, false);
     sqlite3_close(db);
+    return cleared;
 }

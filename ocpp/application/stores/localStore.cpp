@@ -39,12 +39,13 @@ void deleteStoreRows(sqlite3 *db, const char *sql, const BoundValue &value)
     vacuumStore(db);
 }
 
-void clearStoreTable(sqlite3 *db, const char *sql, bool compact)
+bool clearStoreTable(sqlite3 *db, const char *sql, bool compact)
 {
     if (runStatement(db, sql, {}, RowHandler()) != STATEMENT_DONE) {
         logStandard(LOG_COLOUR_ERR, LOG_ERR, "Failed to execute statement: %s\n", sqlite3_errmsg(db));
-        return;
+        return false;
     }
     if (compact)
         vacuumStore(db);
+    return true;
 }

@@ -14,5 +14,5 @@ void createStoreTable(const std::string &path, const char *createSql, const char
 void deleteStoreRows(sqlite3 *db, const char *sql, const BoundValue &value);
 
 // Deletes without a condition; compact is set where the store asks for VACUUM after.
-void clearStoreTable(sqlite3 *db, const char *sql, bool compact);
+bool clearStoreTable(sqlite3 *db, const char *sql, bool compact);
 

@@ -30,6 +30,7 @@ void timeOutStart()
         std::lock_guard<std::mutex> hold(stateLock);
         transactionState.remote_id_send = 0;
         transactionState.charge_start_timer = 0;
+        transactionState.remoteStartDeciding = 0;
         abandonWaitingStart(actions);
     }
     sendAuthorizationActions(actions);
@@ -69,8 +70,8 @@ void superviseChargeStart()
                 preparing.connectorStatus = "Preparing";
             t.preparingSent = 1;
         }
-        if (!isCharging(pilot) && connectorState.charging_profile_current_limit >= 0 && t.authorize_flag == 1 &&
-            !isPlugged(pilot)) {
+        // Counted whatever the current limit: it is -1 until a first limit arrives.
+        if (!isCharging(pilot) && t.authorize_flag == 1 && !isPlugged(pilot)) {
             printf("chargingStatusCheck %d\n", isCharging(pilot));
             printf("charging_profile_current_limit %i\n", connectorState.charging_profile_current_limit);
             printf("authorize_flag %i\n", t.authorize_flag);

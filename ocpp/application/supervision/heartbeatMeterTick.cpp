@@ -5,24 +5,10 @@
 #include "stores/offlineQueueState.h"
 #include "records/records.h"
 #include "station/seams.h"
+#include "supervision/supervisor.h"
 
 #include <mutex>
 #include <thread>
-
-namespace {
-enum { LOW_CURRENT_LIMIT = 5, PILOT_CHARGING = 5 };
-
-// Charging as the meter counts it; the caller holds stateLock.
-bool chargingUnderWay()
-{
-    const ConnectorState &c = connectorState;
-    const TransactionState &t = transactionState;
-    bool lowLimit = c.charging_profile_current_limit >= 0 && c.charging_profile_current_limit <= LOW_CURRENT_LIMIT;
-    bool charging = c.pilotState == PILOT_CHARGING;
-    return (lowLimit && t.authorize_flag == 1) || (charging && t.starttransaction_transactionId != 0) ||
-           (charging && offlineQueueState.replayIdle);
-}
-}  // namespace
 
 void markHeartbeatDue()
 {
@@ -47,7 +33,7 @@ void markMeterValuesDue()
     {
         std::lock_guard<std::mutex> hold(stateLock);
         BootHeartbeatState &b = bootHeartbeatState;
-        if (!chargingUnderWay())
+        if (!chargingUnderWay(false))
             return;
         counted = b.meterTimer++;
         if (counted < interval - 1 || interval == 0 || offlineQueueState.replayedStartAwaitingAnswer ||

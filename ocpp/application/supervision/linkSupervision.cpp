@@ -67,6 +67,8 @@ void superviseDisconnection()
     logStandard(LOG_COLOUR_WARNING, LOG_WARNING, "%s", stage.line);
     logStandard(LOG_COLOUR_WARNING, LOG_WARNING, "gsm reset counter = %d\n", count);
     link.cellularResetCount = count >= CELLULAR_RESET_COUNT_MAX ? 0 : count + 1;
+    // Opened before each notice: a station that never connected starts with it closed.
+    link.connectedNoticeGate = 0;
     uart_message(BUS_CONNECTION_NOTICE, 0);
     // The next stage may announce the lost link again.
     link.connectedNoticeGate = 0;

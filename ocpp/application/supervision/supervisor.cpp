@@ -1,6 +1,9 @@
 #include "supervision/supervisor.h"
+#include "supervision/firmwareSupervision.h"
 
 #include "authorization/authorization.h"
+#include "connectorStatus/statusNotifier.h"
+#include "transaction/stopDecisions.h"
 #include "logging.h"
 #include "records/records.h"
 #include "station/seams.h"
@@ -23,6 +26,7 @@ void closeSupervisedSession()
         std::lock_guard<std::mutex> hold(stateLock);
         bootHeartbeatState.heartbeatFailures = 0;
         bootHeartbeatState.heartbeatAwaitingAnswer = 0;
+        transactionState.remoteStartDeciding = 0;  // no answer comes on a closed session
     }
     webSocketLinkState.stopRequest = 1;
     webSocketLinkState.ws_established = 0;
@@ -50,6 +54,7 @@ void superviseAuthorizeResend()
         if (t.authorizeResendCount > AUTHORIZE_RESENDS) {
             t.authorizeAwaitingAnswer = 0;
             t.authorizeResendCount = 0;
+            t.remoteStartDeciding = 0;  // its Authorize timed out
             close = true;
         }
     }
@@ -79,6 +84,14 @@ void supervisorStep()
     } else {
         clearHeartbeatTimer();
     }
+    superviseMeterValues();
+    statusNotificationStep();
+    superviseResetAfterFirmware();
+    superviseEmptyReplay();
+    superviseFirmwareDownload();
+    superviseStartTransaction();
+    stopTransactionStep();
+    superviseReset();
     bool startWaits;
     {
         std::lock_guard<std::mutex> hold(stateLock);
@@ -87,6 +100,10 @@ void supervisorStep()
     }
     if (startWaits)
         superviseChargeStart();
+    superviseUnlock();
+    superviseReservation();
+    superviseFreeMode();
+    superviseScheduledInoperative();
     superviseDisconnection();
 }
 

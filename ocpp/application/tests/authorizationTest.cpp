@@ -56,6 +56,10 @@ std::string outcome()
         add("smart:" + std::to_string(json::parse(frame)["data"]["commandId"].get<int>()));
     for (const OutgoingFrame &frame : drainSenderRing()) {
         json call = json::parse(frame.text);
+        if (call[0] == 3) {  // the answer to a central-system request
+            add("answer:" + call[2].value("status", std::string()));
+            continue;
+        }
         const json &payload = call[3];
         std::string detail = payload.contains("idTag") ? payload["idTag"].get<std::string>()
                                                        : payload.value("status", std::string());
@@ -80,19 +84,13 @@ protected:
     // Records, keys and link as a connected, booted station with no local rule.
     void fresh()
     {
-        resetRecords(1);
-        installFakeSeams();
-        captureRoutingFrames();
-        captureSmartFrames();
-        initializeSenderRingBuffer();
+        freshConnectedStation();
         for (ConfigKey key : {ConfigKey::LocalPreAuthorize, ConfigKey::LocalAuthorizeOffline,
                               ConfigKey::LocalAuthListEnabled, ConfigKey::AuthorizationCacheEnabled,
                               ConfigKey::AllowOfflineTxForUnknownId, ConfigKey::FreeModeActive})
             setFlag(key, false);
         setNumber(ConfigKey::ConnectionTimeOut, "30");
         setConfigText(ConfigKey::FreeModeRFID, "FREE");
-        webSocketLinkState.connectionStatus = 1;
-        webSocketLinkState.centralSystemOnline = 1;
         offlineQueueState.offline_flag = 0;
     }
 
@@ -307,22 +305,26 @@ TEST_F(Authorization, AuthorizeAnswer)
 
 TEST_F(Authorization, UnpluggedStartTimesOutOnThe31stSecond)
 {
-    connectorState.pilotState = 0;
-    transactionState.authorize_flag = 1;
-    transactionState.startRequested = 1;
-    connectorState.charging_profile_current_limit = 16;
-    copyText(transactionState.acceptedRFID, "CARD1");
-    superviseChargeStart();
-    EXPECT_EQ(outcome(), "cs:StatusNotification(Preparing)");
-    for (int second = 2; second <= 30; second++)
+    // Until a first limit arrives it is -1: the start must time out all the same.
+    for (int limit : {16, -1}) {
+        fresh();
+        connectorState.pilotState = 0;
+        transactionState.authorize_flag = 1;
+        transactionState.startRequested = 1;
+        connectorState.charging_profile_current_limit = limit;
+        copyText(transactionState.acceptedRFID, "CARD1");
         superviseChargeStart();
-    EXPECT_EQ(outcome(), "");
-    EXPECT_EQ(transactionState.charge_start_timer, 30);
-    superviseChargeStart();
-    EXPECT_EQ(outcome(), "bus:Timeout(CARD1) smart:2 cs:StatusNotification(Available)");
-    EXPECT_EQ(transactionState.startRequested, 0);
-    EXPECT_EQ(transactionState.charge_start_timer, 0);
-    EXPECT_EQ(transactionState.preparingSent, 0);
+        EXPECT_EQ(outcome(), "cs:StatusNotification(Preparing)") << limit;
+        for (int second = 2; second <= 30; second++)
+            superviseChargeStart();
+        EXPECT_EQ(outcome(), "") << limit;
+        EXPECT_EQ(transactionState.charge_start_timer, 30) << limit;
+        superviseChargeStart();
+        EXPECT_EQ(outcome(), "bus:Timeout(CARD1) smart:2 cs:StatusNotification(Available)") << limit;
+        EXPECT_EQ(transactionState.startRequested, 0) << limit;
+        EXPECT_EQ(transactionState.charge_start_timer, 0) << limit;
+        EXPECT_EQ(transactionState.preparingSent, 0) << limit;
+    }
 }
 
 TEST_F(Authorization, PluggedStartWaitsForItsTransaction)

@@ -4,8 +4,10 @@
 #include "station/stationPaths.h"
 #include "testSupport.h"
 #include "link/webSocketLinkState.h"
+#include "link/senderRingBuffer.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <filesystem>
@@ -254,6 +256,42 @@ TEST_F(BusInbound, FirmwareStatusKeepsTheAvailabilityTheStationHad)
         EXPECT_EQ(connectorState.chargerAvailability, c.availabilityAfter) << c.second;
         EXPECT_EQ(pendingCommandState.resetAfterFirmware, c.resetAfterFirmware) << c.second;
     }
+}
+
+// The actions and statuses queued for the central system, oldest first.
+std::vector<std::string> queuedStatuses()
+{
+    std::vector<std::string> statuses;
+    static char frame[OUTGOING_FRAME_MAX + 1];
+    uint8_t connectorId = 0;
+    while (takeSenderRecord(frame, sizeof frame, &connectorId)) {
+        nlohmann::json call = nlohmann::json::parse(frame);
+        std::string text = call[2].get<std::string>() + " " + call[3]["status"].get<std::string>();
+        if (call[3].contains("connectorId"))
+            text += " " + std::to_string(call[3]["connectorId"].get<int>());
+        statuses.push_back(text);
+    }
+    return statuses;
+}
+
+TEST_F(BusInbound, FirmwareStatusIsReportedAfterAnAcceptedBoot)
+{
+    initializeSenderRingBuffer();
+    bootHeartbeatState.bootAccepted = 1;
+    handleBusMessage(R"({"type":"FirmwareUpdateStatus","status":"Installing"})");
+    EXPECT_EQ(queuedStatuses(), std::vector<std::string>({"FirmwareStatusNotification Installing",
+                                                          "StatusNotification Unavailable 0",
+                                                          "StatusNotification Unavailable 1"}));
+    for (const char *status : {"Installed", "InstallationFailed"}) {
+        handleBusMessage((std::string(R"({"type":"FirmwareUpdateStatus","status":")") + status + "\"}").c_str());
+        EXPECT_EQ(queuedStatuses(), std::vector<std::string>({std::string("FirmwareStatusNotification ") + status,
+                                                              "StatusNotification Available 0"}));
+    }
+    handleBusMessage(R"({"type":"FirmwareUpdateStatus","status":"Downloading"})");
+    EXPECT_TRUE(queuedStatuses().empty());
+    bootHeartbeatState.bootAccepted = 0;
+    handleBusMessage(R"({"type":"FirmwareUpdateStatus","status":"Installed"})");
+    EXPECT_TRUE(queuedStatuses().empty()) << "kept for the boot";
 }
 
 TEST_F(BusInbound, FirmwareStatusBeforeTheBootIsKept)

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "config/centralSystemEndpoint.h"
 #include "config/configChange.h"
 #include "config/configLoader.h"
+#include "config/ocppSettings.h"
 #include "config/configStore.h"
 #include "dispatchStation.h"
 #include "records/records.h"
@@ -107,8 +112,17 @@ TEST_F(ConfigChange, EachKeyIsCheckedStoredAndWrittenBack)
         {"LedDimmingLevel", "timeBased", "Accepted", ConfigKey::LedDimmingLevel, "timeBased", nullptr, nullptr},
         {"LedDimmingLevel", "medium", "Rejected", ConfigKey::LedDimmingLevel, nullptr, nullptr, nullptr},
         {"UnbalancedLoadDetection", "True", "Accepted", ConfigKey::UnbalancedLoadDetection, "True", nullptr, nullptr},
-        {"ChargeProfileMaxStackLevel", "8", "Accepted", ConfigKey::ChargeProfileMaxStackLevel, "8",
-         "ChargeProfileMaxStackLevel", "8"},
+        // Reported read-only, so never changed.
+        {"ChargeProfileMaxStackLevel", "8", "Rejected", ConfigKey::ChargeProfileMaxStackLevel, nullptr,
+         "ChargeProfileMaxStackLevel", nullptr},
+        {"ChargingScheduleAllowedChargingRateUnit", "W", "Rejected", ConfigKey::ChargingScheduleAllowedChargingRateUnit,
+         nullptr, "ChargingScheduleAllowedChargingRateUnit", nullptr},
+        {"ChargingScheduleMaxPeriods", "9", "Rejected", ConfigKey::ChargingScheduleMaxPeriods, nullptr,
+         "ChargingScheduleMaxPeriods", nullptr},
+        {"MaxChargingProfilesInstalled", "9", "Rejected", ConfigKey::MaxChargingProfilesInstalled, nullptr,
+         "MaxChargingProfilesInstalled", nullptr},
+        {"LocalAuthListMaxLength", "9", "Rejected", ConfigKey::LocalAuthListMaxLength, nullptr,
+         "LocalAuthListMaxLength", nullptr},
         {"CpoName", "", "Rejected", none, nullptr, nullptr, nullptr},
         {"CpoName", std::string(100, 'c'), "Rejected", none, nullptr, nullptr, nullptr},
         {"CPONAME", "Holmak Energy", "Accepted", none, nullptr, nullptr, nullptr},
@@ -121,9 +135,12 @@ TEST_F(ConfigChange, EachKeyIsCheckedStoredAndWrittenBack)
         {"AuthorizationKey", "z123", "Rejected", ConfigKey::AuthorizationKey, nullptr, "AuthorizationKey", nullptr},
         {"AuthorizationKey", "abc", "Rejected", ConfigKey::AuthorizationKey, nullptr, nullptr, nullptr},
         {"AuthorizationKey", hex40 + "aa", "Rejected", ConfigKey::AuthorizationKey, nullptr, nullptr, nullptr},
-        // Not written back: the database keeps the password as it stands.
+        // A zero byte cannot be kept in the text column.
+        {"AuthorizationKey", "4100", "Rejected", ConfigKey::AuthorizationKey, nullptr, "AuthorizationKey", nullptr},
+        // The database keeps the password itself, as start-up reads it.
         {"AuthorizationKey", hex40, "RebootRequired", ConfigKey::AuthorizationKey,
-         "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "AuthorizationKey", nullptr},
+         "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "AuthorizationKey", "\xaa\xaa\xaa\xaa\xaa\xaa\xaa\xaa\xaa\xaa"
+         "\xaa\xaa\xaa\xaa\xaa\xaa\xaa\xaa\xaa\xaa"},
     };
     for (const ChangeCase &c : cases) {
         std::string textBefore = c.storeKey == none ? "" : configText(c.storeKey);
@@ -208,4 +225,70 @@ TEST_F(ConfigChange, PasswordIsNeverPrinted)
     std::string text = log.text();
     EXPECT_EQ(text.find("0123456789"), std::string::npos) << text;
     EXPECT_NE(text.find("AuthorizationKey must be hex encoded."), std::string::npos);
+}
+
+TEST_F(ConfigChange, FailedWriteBackKeepsTheOldValue)
+{
+    std::string before = configText(ConfigKey::HeartbeatInterval);
+    std::string password = configValues.ba_pass;
+    ASSERT_EQ(rename(webconfig.c_str(), (webconfig + ".away").c_str()), 0);
+    EXPECT_EQ(change("HeartbeatInterval", "300"), "Rejected");
+    EXPECT_EQ(change("AuthorizationKey", "41424344"), "Rejected");
+    EXPECT_EQ(configText(ConfigKey::HeartbeatInterval), before);
+    EXPECT_EQ(configValues.ba_pass, password);
+    // A silent change still takes effect in memory.
+    configValues.changeAnswerWanted = 0;
+    EXPECT_EQ(applicationChangeBUFFER("HeartbeatInterval", "300", nullptr), CHANGE_ACCEPTED);
+    EXPECT_EQ(configWorkingCopy(ConfigKey::HeartbeatInterval), 300);
+    ASSERT_EQ(rename((webconfig + ".away").c_str(), webconfig.c_str()), 0);
+}
+
+TEST_F(ConfigChange, ConnectionUrlMustReachACentralSystem)
+{
+    const std::string file = stationPaths().holmakDir + "/connectionURL.json";
+    struct Case {
+        const char *url;
+        bool tlsInUse;
+        const char *password;
+        const char *status;
+    } cases[] = {
+        {"ws://127.0.0.1:9100/CP9", false, "", "RebootRequired"},
+        {"wss://cs.example.com/ocpp/CP9", false, "", "RebootRequired"},
+        {"ws://cs.example.com/CP9", true, "", "RebootRequired"},
+        {"ws://[::1]:9100/CP9", false, "secret", "RebootRequired"},
+        {"ws://127.0.0.1:0/CP9", false, "", "Rejected"},
+        {"ws://127.0.0.1:65536/CP9", false, "", "Rejected"},
+        {"http://127.0.0.1:9100/CP9", false, "", "Rejected"},
+        {"127.0.0.1:9100/CP9", false, "", "Rejected"},
+        {"ws://:9100/CP9", false, "", "Rejected"},
+        {"ws://127.0.0.1:9100/", false, "", "Rejected"},
+        {"ws://127.0.0.1:9100", false, "", "Rejected"},
+        {"", false, "", "Rejected"},
+        // The password would travel in clear.
+        {"ws://cs.example.com/CP9", true, "secret", "Rejected"},
+        {"wss://cs.example.com/CP9", true, "secret", "RebootRequired"},
+    };
+    for (const Case &c : cases) {
+        unlink(file.c_str());
+        centralSystemEndpoint.tlsFlag = c.tlsInUse ? 2 : 0;
+        configValues.ba_pass = c.password;
+        std::string hostBefore = centralSystemEndpoint.host;
+        EXPECT_EQ(change("ConnectionURL", c.url), c.status) << c.url;
+        bool kept = readFile(file).find(std::string("\"") + c.url + "\"") != std::string::npos;
+        EXPECT_EQ(kept, std::string(c.status) == "RebootRequired") << c.url;
+        EXPECT_EQ(centralSystemEndpoint.host, hostBefore) << c.url;
+    }
+}
+
+TEST_F(ConfigChange, CommittedOverrideIsTheChargePointFromThenOn)
+{
+    centralSystemEndpoint.urlFromFile = 1;
+    centralSystemEndpoint.chargePointId = "CP-OLD";
+    centralSystemEndpoint.fileAddress = "ws://127.0.0.1:9100/ocpp/";
+    centralSystemEndpoint.fileChargePointId = "CP-NEW";
+    commitConnectionUrlOverride(true);
+    EXPECT_EQ(centralSystemEndpoint.urlFromFile, 0);
+    EXPECT_EQ(centralSystemEndpoint.chargePointId, "CP-NEW");
+    EXPECT_EQ(queryText(webconfig, "SELECT chargePointId FROM ocppSettings WHERE rowid = 1").c_str(),
+              std::string("CP-NEW"));
 }

@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
+#include "bootNotification.h"
 #include "centralSystemDispatcher.h"
 #include "config/configKeyTable.h"
 #include "config/configLoader.h"
 #include "config/configStore.h"
+#include "smartCharge/smartChargeLink.h"
+#include "station/stationPaths.h"
+#include "stores/authorizationCacheStore.h"
 #include "ocppJFrameParser.h"
 #include "dispatchStation.h"
 #include "records/records.h"
@@ -165,4 +172,111 @@ TEST_F(CentralSystemRequests, RequestTooLargeToReadIsMalformed)
         keys += std::string(keys.empty() ? "" : ",") + "\"HeartbeatInterval\"";
     EXPECT_EQ(dispatch("GetConfiguration", "{\"key\":[" + keys + "]}"), CALL_MALFORMED);
     EXPECT_TRUE(takeQueuedFrames().empty());
+}
+
+TEST_F(CentralSystemRequests, ChangedValueIsTheTextItsEscapesStandFor)
+{
+    struct Case {
+        const char *request;
+        int result;
+        const char *status;   // nullptr: no answer
+        const char *stored;   // FreeModeRFID afterwards
+    } cases[] = {
+        {"{\"key\":\"FreeModeRFID\",\"value\":\"\\u0041B\\\"C\"}", CALL_HANDLED, "Accepted", "AB\"C"},
+        {"{\"key\":\"Free\\u004dodeRFID\",\"value\":\"\\u00e7\"}", CALL_HANDLED, "Accepted", "\xc3\xa7"},
+        {"{\"key\":\"FreeModeRFID\",\"value\":\"A\\u0000B\"}", CALL_MALFORMED, nullptr, "\xc3\xa7"},
+        {"{\"key\":\"FreeModeRFID\",\"value\":\"\\ud800\"}", CALL_MALFORMED, nullptr, "\xc3\xa7"},
+        {"{\"key\":\"FreeModeRFID\",\"value\":5}", CALL_MALFORMED, nullptr, "\xc3\xa7"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(dispatch("ChangeConfiguration", c.request), c.result) << c.request;
+        std::vector<std::string> frames = takeQueuedFrames();
+        if (c.status) {
+            ASSERT_EQ(frames.size(), 1u) << c.request;
+            EXPECT_EQ(nlohmann::json::parse(frames[0])[2]["status"], c.status) << c.request;
+        } else {
+            EXPECT_TRUE(frames.empty()) << c.request;
+        }
+        EXPECT_EQ(configText(ConfigKey::FreeModeRFID), c.stored) << c.request;
+        EXPECT_EQ(queryText(webconfig, "SELECT FreeModeRFID FROM ocppConfigurations WHERE rowid = 1"), c.stored);
+    }
+}
+
+TEST_F(CentralSystemRequests, BootIntervalKeepsTheHeartbeatLimit)
+{
+    const struct {
+        int interval;
+        const char *kept;
+    } cases[] = {{300, "300"}, {100000, "300"}, {86500, "86500"}};
+    for (const auto &c : cases) {
+        nlohmann::json answer = {{"status", "Accepted"}, {"interval", c.interval}};
+        parseBootNotificationResponse(answer.dump().c_str());
+        takeQueuedFrames();
+        EXPECT_EQ(configText(ConfigKey::HeartbeatInterval), c.kept) << c.interval;
+        EXPECT_EQ(queryText(webconfig, "SELECT HeartbeatInterval FROM ocppConfigurations WHERE rowid = 1"), c.kept);
+    }
+}
+
+TEST_F(CentralSystemRequests, LocalListAndCacheRequests)
+{
+    captureSmartFrames();
+    const std::string listFile = stationPaths().holmakDir + "/sendLocalListFile.json";
+    const std::string versionFile = stationPaths().holmakDir + "/localListVersion.json";
+    const std::string list = "{\"listVersion\":7,\"updateType\":\"Full\",\"localAuthorizationList\":[" +
+                             std::string("{\"idTag\":\"04A1\",\"idTagInfo\":{\"status\":\"Accepted\"}}") + "]}";
+    struct Case {
+        const char *action;
+        std::string request;
+        int result;
+        const char *answer;  // the frame queued, "" for none
+        size_t smartFrames;  // messages to the smart-charging service
+    } cases[] = {
+        // Answered by the service's reply, not here.
+        {"SendLocalList", list, CALL_HANDLED, "", 1},
+        {"SendLocalList", "{\"listVersion\":\"7\",\"updateType\":\"Full\"}", CALL_MALFORMED, "", 0},
+        {"SendLocalList", "{\"updateType\":\"Full\"}", CALL_MALFORMED, "", 0},
+        {"SendLocalList", "[1]", CALL_MALFORMED, "", 0},
+        {"GetLocalListVersion", "{}", CALL_HANDLED, "[3,\"req-7\",{\"listVersion\":0}]", 0},
+        {"GetLocalListVersion", "\"x\"", CALL_MALFORMED, "", 0},
+        {"ClearCache", "{}", CALL_HANDLED, "[3,\"req-7\",{\"status\":\"Accepted\"}]", 0},
+        {"ClearCache", "5", CALL_MALFORMED, "", 0},
+    };
+    createAuthorizationCacheTable();
+    insertAuthorizationCache("04A1");
+    for (const Case &c : cases) {
+        EXPECT_EQ(dispatch(c.action, c.request), c.result) << c.action << c.request;
+        std::vector<std::string> frames = takeQueuedFrames();
+        if (*c.answer) {
+            ASSERT_EQ(frames.size(), 1u) << c.action << c.request;
+            EXPECT_EQ(nlohmann::json::parse(frames[0]), nlohmann::json::parse(c.answer)) << c.action;
+        } else {
+            EXPECT_TRUE(frames.empty()) << c.action << c.request;
+        }
+        std::vector<std::string> smart = takeSmartFrames();
+        EXPECT_EQ(smart.size(), c.smartFrames) << c.action << c.request;
+        for (const std::string &frame : smart)
+            EXPECT_EQ(nlohmann::json::parse(frame), nlohmann::json({{"type", "SendLocalListMessage"}}));
+    }
+    EXPECT_NE(readFile(listFile).find("[2,\"req-7\",\"SendLocalList\"," + list + "]"), std::string::npos)
+        << readFile(listFile);
+    EXPECT_EQ(lookupAuthorizationCache("04A1"), 0);
+
+    // The version file counts unless the service reported the list empty.
+    writeFile(versionFile, "{\"ListVersion\": 7}");
+    const struct {
+        int empty;
+        int version;
+    } versions[] = {{0, 7}, {1, 0}};
+    for (const auto &v : versions) {
+        parseSmartMessage(("{\"type\":\"sendLocalList\",\"data\":\"Accepted\",\"empty\":" + std::to_string(v.empty) + "}").c_str());
+        EXPECT_EQ(dispatch("GetLocalListVersion", "{}"), CALL_HANDLED);
+        EXPECT_EQ(answer(), nlohmann::json::parse("[3,\"req-7\",{\"listVersion\":" + std::to_string(v.version) + "}]"));
+    }
+
+    // A cache that cannot be emptied is not reported empty.
+    unlink((stationPaths().holmakDir + "/authocache.db").c_str());
+    mkdir((stationPaths().holmakDir + "/authocache.db").c_str(), 0700);
+    EXPECT_EQ(dispatch("ClearCache", "{}"), CALL_HANDLED);
+    EXPECT_EQ(answer(), nlohmann::json::parse("[3,\"req-7\",{\"status\":\"Rejected\"}]"));
+    rmdir((stationPaths().holmakDir + "/authocache.db").c_str());
 }

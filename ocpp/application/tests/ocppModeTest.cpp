@@ -53,14 +53,19 @@ TEST_F(OcppMode, ModeTextsGiveTheFlag)
         const char *modeSql;
         int flag;
     } cases[] = {{"'ocppList'", 1}, {"'acceptAll'", 0}, {"'localList'", 0}, {"''", -1}, {"NULL", 0}, {"'ocpplist'", 0}};
+    static int closes = 0;
+    setSessionCloser([] { closes++; });
     for (const auto &c : cases) {
         writeMode(c.modeSql);
         ocpp_enabled_flag = -1;
         webSocketLinkState.ws_established = 1;
+        closes = 0;
         EXPECT_EQ(readAuthorizationMode(1), 0) << c.modeSql;
         EXPECT_EQ(ocpp_enabled_flag, c.flag) << c.modeSql;
         EXPECT_EQ(webSocketLinkState.ws_established, 0) << "the session is dropped first";
+        EXPECT_EQ(closes, 1) << "the session is closed before the mode is read";
     }
+    setSessionCloser(nullptr);
 }
 
 TEST_F(OcppMode, MissingDatabaseIsNotCreated)

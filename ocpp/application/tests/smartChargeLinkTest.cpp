@@ -284,3 +284,44 @@ TEST_F(SmartChargeLink, PingDiagnosticsAndLanguage)
     parseSmartMessage("{\"type\":\"powerLimit\",\"value\":\"7400\"}");
     EXPECT_STREQ(smartChargeState.powerLimitText, "7400");
 }
+
+TEST_F(SmartChargeLink, EachWaitingRequestGetsItsOwnAnswerInOrder)
+{
+    for (const char *id : {"ccp-1", "ccp-2"}) {
+        SmartChargeRequest clear = splice("{\"id\":4}");
+        clear.uniqueId = id;
+        ASSERT_EQ(smartChargeSendMessage(SMART_CLEAR_CHARGING_PROFILE, clear), SMART_SENT);
+    }
+    for (const char *id : {"gcs-1", "gcs-2", "gcs-3"}) {
+        SmartChargeRequest schedule = duration("600");
+        schedule.uniqueId = id;
+        ASSERT_EQ(smartChargeSendMessage(SMART_COMPOSITE_SCHEDULE, schedule), SMART_SENT);
+    }
+    const char *const rejected = "{\"status\":\"Rejected\"}";
+    struct Case {
+        std::string message;
+        std::string frame;  // "" when nothing is answered
+    } cases[] = {
+        {"{\"type\":\"clearChargingProfile\",\"data\":\"Accepted\"}", "[3,\"ccp-1\",{\"status\":\"Accepted\"}]"},
+        // A status the central system's schema does not know.
+        {"{\"type\":\"clearChargingProfile\",\"data\":\"Done\"}", "[3,\"ccp-2\",{\"status\":\"Unknown\"}]"},
+        {"{\"type\":\"clearChargingProfile\",\"data\":\"Accepted\"}", ""},
+        {"{\"type\":\"CompositeSchedule\",\"data\":{\"status\":\"Accepted\",\"connectorId\":1}}",
+         "[3,\"gcs-1\",{\"status\":\"Accepted\",\"connectorId\":1}]"},
+        {"{\"type\":\"CompositeSchedule\",\"data\":{\"status\":\"Maybe\"}}", std::string("[3,\"gcs-2\",") + rejected + "]"},
+        {"{\"type\":\"CompositeSchedule\",\"data\":\"none\"}", std::string("[3,\"gcs-3\",") + rejected + "]"},
+        {"{\"type\":\"CompositeSchedule\",\"data\":{\"status\":\"Accepted\"}}", ""},
+        {"{\"type\":\"sendLocalList\",\"data\":\"Stored\",\"uniqueId\":\"sll-1\"}", "[3,\"sll-1\",{\"status\":\"Failed\"}]"},
+        {"{\"type\":\"sendLocalList\",\"data\":\"VersionMismatch\",\"uniqueId\":\"sll-2\"}",
+         "[3,\"sll-2\",{\"status\":\"VersionMismatch\"}]"},
+    };
+    for (const Case &c : cases) {
+        parseSmartMessage(c.message.c_str());
+        std::vector<std::string> ring = ringTexts();
+        if (c.frame.empty()) {
+            EXPECT_TRUE(ring.empty()) << c.message;
+        } else {
+            EXPECT_EQ(ring, std::vector<std::string>{c.frame}) << c.message;
+        }
+    }
+}

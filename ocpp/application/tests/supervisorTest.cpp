@@ -2,6 +2,7 @@
 // escalation steps, second by second with the sleep seam faked.
 #include "testStation.h"
 
+#include "authorize.h"
 #include "bootNotification.h"
 #include "heartbeat.h"
 #include "config/configStore.h"
@@ -9,10 +10,16 @@
 #include "config/ocppMode.h"
 #include "stores/offlineQueueState.h"
 #include "records/records.h"
+#include "records/transactionRecord.h"
+#include "startTransaction.h"
+#include "stateFiles/powerOffRecordFile.h"
+#include "stateFiles/stateFile.h"
+#include "stopTransaction.h"
 #include "link/senderRingBuffer.h"
 #include "supervision/supervisor.h"
 #include "testSupport.h"
 #include "link/webSocketLinkState.h"
+#include "startup/layerHooks.h"
 
 #include <nlohmann/json.hpp>
 
@@ -92,6 +99,7 @@ protected:
         setConfigText(ConfigKey::BootNotificationAfterConnectionLoss, "true");
         setWorkingCopyFromText(ConfigKey::BootNotificationAfterConnectionLoss);
         webSocketLinkState.ws_established = 1;
+        connectorState.availabilityReported = 1;  // the boot's Available for connector 0 went out
         offlineQueueState.replayIdle = 1;
         offlineQueueState.replayedStartAwaitingAnswer = 0;
     }
@@ -366,7 +374,8 @@ TEST_F(Supervisor, EscalationStageByNoticeCount)
         {"third stage", 14, 0, 1, 0, 1205, 15, true},
         {"last stage", 15, 0, 1, 0, 3605, 16, true},
         {"the count starts again", 64999, 0, 1, 0, 3605, 0, true},
-        {"the gate holds the first notice back", 0, 0, 1, 1, 305, 1, false},
+        // The gate is opened before each notice: a station that never connected hears the first one too.
+        {"never connected", 0, 0, 1, 1, 305, 1, true},
         {"established", 0, 1, 1, 0, 0, 0, false},
         {"ocpp disabled", 0, 0, 0, 0, 0, 0, false},
     };
@@ -392,4 +401,312 @@ TEST_F(Supervisor, EscalationStageByNoticeCount)
             EXPECT_EQ(webSocketLinkState.connectedNoticeGate, 0) << c.name;
         }
     }
+}
+
+namespace {
+
+// The frames of this action queued since the last drain.
+std::vector<json> framesOf(const std::vector<OutgoingFrame> &frames, const char *action)
+{
+    std::vector<json> found;
+    for (const OutgoingFrame &frame : frames) {
+        json parsed = json::parse(frame.text);
+        if (parsed[0] == 2 && parsed[2] == action)
+            found.push_back(parsed);
+    }
+    return found;
+}
+
+std::vector<std::string> agentCommands()
+{
+    std::vector<std::string> commands;
+    for (const std::string &frame : takeRoutingFrames()) {
+        json message = json::parse(frame);
+        if (message.value("type", "") == "agentCommand")
+            commands.push_back(message["data"].value("command", ""));
+    }
+    return commands;
+}
+
+// A transaction the central system has given an id.
+void transactionRunning(int transactionId)
+{
+    transactionState.transactionStarted = 1;
+    transactionState.starttransaction_transactionId = transactionId;
+    transactionState.authorize_flag = 1;
+    copyText(transactionState.cardIdTag, "CARD1");
+    connectorState.pilotState = 5;
+}
+
+std::string recordPath()
+{
+    return powerOffRecordPath();
+}
+
+}  // namespace
+
+TEST_F(Supervisor, StartTransactionIsResentWithItsIdThenChargingStops)
+{
+    connectLayers();  // the charging stop goes through the registered stopper
+    struct Case {
+        const char *name;
+        int attempts, interval;
+        int answeredAt;  // 0: never
+        Seconds sent;
+        Seconds stopped;  // the stop command on the smart-charging link
+    } cases[] = {
+        {"three attempts, 30 s apart", 3, 30, 0, {1, 31, 91}, {91}},
+        {"answered after the first resend", 3, 30, 40, {1, 31}, {}},
+        {"one attempt", 1, 30, 0, {1}, {1}},
+    };
+    for (const Case &c : cases) {
+        fresh();
+        booted();
+        captureSmartFrames();
+        setNumber(ConfigKey::TransactionMessageAttempts, c.attempts);
+        setNumber(ConfigKey::TransactionMessageRetryInterval, c.interval);
+        copyText(transactionState.cardIdTag, "CARD1");
+        meterReadings.totalEnergy = 1500;
+        transactionState.stopReason[STOP_OTHER] = 1;  // left from an earlier stop
+        transactionState.startTransactionPending = 1;
+        transactionState.authorize_flag = 1;  // the session goes on: no stop step
+        connectorState.pilotState = 5;
+        std::string uniqueId;
+        Seconds frames, stops;
+        for (int second = 1; second <= 120; second++) {
+            if (second == c.answeredAt)
+                parseStartTransactionResponse("{\"idTagInfo\":{\"status\":\"Accepted\"},\"transactionId\":9}");
+            supervisorStep();
+            std::vector<json> starts = framesOf(drainSenderRing(), "StartTransaction");
+            if (!starts.empty()) {
+                frames.push_back(second);
+                ASSERT_EQ(starts.size(), 1u) << c.name;
+                if (uniqueId.empty()) {
+                    uniqueId = starts[0][1];
+                    EXPECT_EQ(starts[0][3]["idTag"], "CARD1") << c.name;
+                    EXPECT_EQ(starts[0][3]["meterStart"], 1500) << c.name;
+                    EXPECT_EQ(starts[0][3]["connectorId"], 1) << c.name;
+                }
+                EXPECT_EQ(starts[0][1], uniqueId) << c.name << ": a resend keeps the unique id";
+            }
+            for (const std::string &frame : takeSmartFrames())
+                if (json::parse(frame)["data"].value("commandId", -1) == 2)
+                    stops.push_back(second);
+        }
+        EXPECT_EQ(frames, c.sent) << c.name;
+        EXPECT_EQ(stops, c.stopped) << c.name;
+        EXPECT_EQ(transactionState.stopReason[STOP_OTHER], 0) << c.name << ": a new transaction starts without reasons";
+        EXPECT_EQ(transactionState.transactionStarted, 1) << c.name;
+        EXPECT_EQ(transactionState.startTransactionSent, 1) << c.name;
+    }
+}
+
+TEST_F(Supervisor, EveryResetCountsDownFromTheStart)
+{
+    booted();
+    struct Case {
+        const char *name;
+        bool hard;
+        const char *command;
+    } cases[] = {{"soft", false, "softReset"}, {"hard", true, "hardReset"}, {"soft again", false, "softReset"}};
+    for (const Case &c : cases) {
+        acceptReset(c.hard);
+        takeRoutingFrames();
+        drainSenderRing();
+        Seconds commandAt, unavailableAt;
+        for (int second = 1; second <= 10; second++) {
+            supervisorStep();
+            if (!agentCommands().empty())
+                commandAt.push_back(second);
+            std::vector<json> statuses = framesOf(drainSenderRing(), "StatusNotification");
+            if (!statuses.empty()) {
+                unavailableAt.push_back(second);
+                ASSERT_EQ(statuses.size(), 2u) << c.name;
+                EXPECT_EQ(statuses[0][3]["connectorId"], 0) << c.name;
+                EXPECT_EQ(statuses[1][3]["connectorId"], 1) << c.name;
+                EXPECT_EQ(statuses[1][3]["status"], "Unavailable") << c.name;
+            }
+        }
+        EXPECT_EQ(commandAt, Seconds{2}) << c.name;
+        EXPECT_EQ(unavailableAt, Seconds{6}) << c.name;
+    }
+    acceptReset(true);
+    supervisorStep();
+    supervisorStep();
+    EXPECT_EQ(agentCommands(), std::vector<std::string>{"hardReset"});
+}
+
+TEST_F(Supervisor, UnlockIsAnsweredAfterEightSeconds)
+{
+    for (uint32_t fault : {0u, 1u << 3}) {
+        fresh();
+        pendingCommandState.unlockPending = 1;
+        pendingCommandState.stopStepEnabled = 0;
+        copyText(pendingCommandState.unlockRequestId, "unlock-1");
+        Seconds answeredAt;
+        std::string status;
+        for (int second = 1; second <= 12; second++) {
+            if (second == 5)
+                connectorState.faultState = fault;
+            supervisorStep();
+            for (const OutgoingFrame &frame : drainSenderRing()) {
+                json answer = json::parse(frame.text);
+                ASSERT_EQ(answer[0], 3);
+                EXPECT_EQ(answer[1], "unlock-1");
+                status = answer[2]["status"];
+                answeredAt.push_back(second);
+            }
+        }
+        EXPECT_EQ(answeredAt, Seconds{8});
+        EXPECT_EQ(status, fault ? "UnlockFailed" : "Unlocked");
+        EXPECT_EQ(pendingCommandState.stopStepEnabled, 1);
+        EXPECT_EQ(pendingCommandState.unlockPending, 0);
+    }
+}
+
+TEST_F(Supervisor, ReservationExpires)
+{
+    reservationState.reserved = 1;
+    reservationState.reservationTimer = 3;
+    reservationState.reappliedAfterBoot = 1;
+    connectorState.previousPilotState = 2;
+    Seconds reserved = secondsWhen(5, [] {
+        supervisorStep();
+        return reservationState.reserved == 1;
+    });
+    EXPECT_EQ(reserved, (Seconds{1, 2}));
+    EXPECT_EQ(reservationState.reappliedAfterBoot, 0);
+    EXPECT_EQ(connectorState.previousPilotState, -1) << "the connector's status is reported again";
+}
+
+TEST_F(Supervisor, SoftResetAfterAnInstalledFirmwareIsAskedEverySecondFromTheThird)
+{
+    pendingCommandState.resetAfterFirmware = 1;
+    Seconds asked = secondsWhen(5, [] {
+        supervisorStep();
+        std::vector<std::string> commands = agentCommands();
+        return commands == std::vector<std::string>{"softReset"};
+    });
+    EXPECT_EQ(asked, (Seconds{3, 4, 5}));
+}
+
+TEST_F(Supervisor, ScheduledInoperativeWaitsForTheSessionToEnd)
+{
+    booted();
+    pendingCommandState.inoperativePending = 1;
+    transactionState.authorize_flag = 1;
+    for (int second = 1; second <= 3; second++)
+        supervisorStep();
+    EXPECT_TRUE(framesOf(drainSenderRing(), "StatusNotification").empty());
+    EXPECT_EQ(connectorState.chargerAvailability, 1);
+    transactionState.authorize_flag = 0;
+    takeRoutingFrames();
+    supervisorStep();
+    std::vector<json> statuses = framesOf(drainSenderRing(), "StatusNotification");
+    ASSERT_EQ(statuses.size(), 2u);
+    EXPECT_EQ(statuses[0][3]["status"], "Unavailable");
+    EXPECT_EQ(connectorState.chargerAvailability, 0);
+    EXPECT_EQ(pendingCommandState.inoperativePending, 0);
+    bool told = false;
+    for (const std::string &frame : takeRoutingFrames())
+        told = told || json::parse(frame).value("type", "") == "ChangeAvailability";
+    EXPECT_TRUE(told);
+    EXPECT_NE(readFile(root + "/holmak/changeAvailabiltyFile.json").find("\"0\""), std::string::npos);
+}
+
+TEST_F(Supervisor, FreeModeStartsForAPluggedVehicle)
+{
+    setConfigText(ConfigKey::FreeModeActive, "true");
+    setWorkingCopyFromText(ConfigKey::FreeModeActive);
+    struct Case {
+        const char *name;
+        int pilot, availability, authorised;
+        bool starts;
+    } cases[] = {
+        {"plugged", 2, 1, 0, true},
+        {"plugged, ventilation", 4, 1, 0, true},
+        {"no vehicle", 0, 1, 0, false},
+        {"inoperative", 2, 0, 0, false},
+        {"already authorised", 2, 1, 1, false},
+    };
+    for (const Case &c : cases) {
+        fresh();
+        setConfigText(ConfigKey::FreeModeActive, "true");
+        setWorkingCopyFromText(ConfigKey::FreeModeActive);
+        connectorState.pilotState = c.pilot;
+        connectorState.chargerAvailability = c.availability;
+        transactionState.chargingAuthorised = c.authorised;
+        superviseFreeMode();
+        EXPECT_EQ(transactionState.freeModeStartRequested, c.starts ? 1 : 0) << c.name;
+        EXPECT_EQ(transactionState.freeModeTransaction, c.starts ? 1 : 0) << c.name;
+    }
+}
+
+TEST_F(Supervisor, PowerLossRecordOnlyForATransactionWithAnId)
+{
+    setNumber(ConfigKey::MeterValueSampleInterval, 0);
+    struct Case {
+        const char *name;
+        int started, transactionId;
+        Seconds written;
+    } cases[] = {
+        {"running with an id", 1, 7, {61, 122}},
+        {"no transaction (id -1)", 0, -1, {}},
+        {"started, no id yet", 1, -1, {}},
+    };
+    for (const Case &c : cases) {
+        fresh();
+        setNumber(ConfigKey::MeterValueSampleInterval, 0);
+        removeStateFile(recordPath());
+        transactionRunning(c.transactionId);
+        transactionState.transactionStarted = c.started;
+        offlineQueueState.replayIdle = 1;
+        Seconds written = secondsWhen(130, [] {
+            supervisorStep();
+            bool exists = stateFileExists(recordPath());
+            removeStateFile(recordPath());
+            return exists;
+        });
+        EXPECT_EQ(written, c.written) << c.name;
+        EXPECT_TRUE(framesOf(drainSenderRing(), "MeterValues").size() == 0) << c.name << ": interval 0 sends none";
+    }
+}
+
+TEST_F(Supervisor, EndedTransactionIsNotRevivedByALateRewrite)
+{
+    transactionRunning(12);
+    writeTransactionRecord("CARD1", "2026-12-27T10:00:00Z");
+    ASSERT_TRUE(stateFileExists(recordPath()));
+    // The answer to StopTransaction ends it; a rewrite that read the transaction before must not bring it back.
+    std::string idTag = "CARD1";
+    parseStopTransactionResponse("{}");
+    EXPECT_FALSE(stateFileExists(recordPath()));
+    EXPECT_EQ(transactionState.starttransaction_transactionId, -1);
+    writeTransactionRecord(idTag, "2026-12-27T10:01:00Z");
+    EXPECT_FALSE(stateFileExists(recordPath()));
+    // A rewrite already built when the transaction ended checks again under the lock.
+    transactionRunning(13);
+    writePowerOffParameters(idTag, 13, "2026-12-27T10:02:00Z", 100, [] { return false; });
+    EXPECT_FALSE(stateFileExists(recordPath()));
+}
+
+TEST_F(Supervisor, TwoCardsTenSecondsApartAreNotResent)
+{
+    booted();
+    authorizeRequest("CARD1");
+    for (int second = 1; second <= 10; second++)
+        supervisorStep();
+    parseAuthorizeResponse("{\"idTagInfo\":{\"status\":\"Accepted\"}}");
+    authorizeRequest("CARD2");
+    drainSenderRing();
+    // The second card's resend counts from its own Authorize: none within 15 s.
+    Seconds resent = secondsWhen(15, [] {
+        supervisorStep();
+        return !framesOf(drainSenderRing(), "Authorize").empty();
+    });
+    EXPECT_EQ(resent, Seconds{});
+    parseAuthorizeResponse("{\"idTagInfo\":{\"status\":\"Accepted\"}}");
+    EXPECT_EQ(transactionState.authorizeResendTimer, 0);
+    EXPECT_EQ(transactionState.authorizeResendCount, 0);
+    EXPECT_FALSE(sessionClosed());
 }

@@ -31,6 +31,7 @@ void StationTree::SetUp()
     paths.systemDir = root + "/system";
     paths.dataPartitionDir = root + "/data";
     paths.logDir = root + "/log";
+    paths.sslDir = root + "/ssl";
     for (const std::string *dir : {&paths.holmakDir, &paths.systemDir, &paths.dataPartitionDir, &paths.logDir})
         ASSERT_EQ(mkdir(dir->c_str(), 0755), 0);
     webconfig = paths.holmakDir + "/webconfig.db";

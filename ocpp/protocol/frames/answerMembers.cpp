@@ -32,6 +32,16 @@ int answerMember(const AnswerMembers &members, const char *key, char *dest, size
     return 1;
 }
 
+void logIdTagInfo(const AnswerMembers &members)
+{
+    static const char *const logged[] = {"idTagInfo", "expiryDate", "parentIdTag"};
+    for (const char *key : logged) {
+        char value[128];
+        if (answerMember(members, key, value, sizeof value))
+            logStandard(LOG_COLOUR_INFO, LOG_INFO, "- %s: %s\n", key, value);
+    }
+}
+
 void logAnswer(const char *heading, const char *payload)
 {
     logStandard(LOG_COLOUR_INFO, LOG_INFO, "%s", heading);

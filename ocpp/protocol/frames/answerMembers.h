@@ -22,5 +22,8 @@ void readAnswerMembers(const char *payload, AnswerMembers &members);
 // 1 when the member is there, 0 when not (dest is then empty).
 int answerMember(const AnswerMembers &members, const char *key, char *dest, size_t destSize);
 
+// Logs the idTagInfo, expiryDate and parentIdTag members found ("- key: value").
+void logIdTagInfo(const AnswerMembers &members);
+
 // Logs the heading and the payload of an answer that changes nothing.
 void logAnswer(const char *heading, const char *payload);

@@ -27,8 +27,7 @@ void prepareServerInitiatedMessageFirstPart(const char *uniqueId, char *frame, s
     printf("DBG:%s()@%d: Response first part : %s\n", __func__, __LINE__, frame);
 }
 
-int finishOutgoingFrame(const char *builder, char *frame, size_t frameSize, const char *payload, int writerResult,
-                        int connectorId)
+int completeFrame(const char *builder, char *frame, size_t frameSize, const char *payload, int writerResult)
 {
     if (writerResult != JWRITE_OK) {
         printf("ERR:%s()@%d: Error: %s at function call %d\n", builder, __LINE__, jwErrorText(writerResult),
@@ -47,6 +46,14 @@ int finishOutgoingFrame(const char *builder, char *frame, size_t frameSize, cons
     memcpy(frame + prefixLength, payload, payloadLength);
     frame[prefixLength + payloadLength] = ']';
     frame[prefixLength + payloadLength + 1] = '\0';
+    return 0;
+}
+
+int finishOutgoingFrame(const char *builder, char *frame, size_t frameSize, const char *payload, int writerResult,
+                        int connectorId)
+{
+    if (completeFrame(builder, frame, frameSize, payload, writerResult) != 0)
+        return -1;
     return enqueueOutgoingMessage(frame, static_cast<uint8_t>(connectorId));
 }
 

@@ -21,6 +21,10 @@ void prepareCPInitiatedMessageFirstPart(const char *action, char *frame, size_t 
 // [3,"<uniqueId>", into frame.
 void prepareServerInitiatedMessageFirstPart(const char *uniqueId, char *frame, size_t frameSize);
 
+// Appends payload and "]" to the prefix in frame; a writer error or a frame
+// that does not fit is logged with the builder's name. 0 when complete.
+int completeFrame(const char *builder, char *frame, size_t frameSize, const char *payload, int writerResult);
+
 // Appends payload and "]" to the prefix in frame and queues it for the
 // connector. A payload the writer reported an error for (writerResult not 0)
 // or a frame that does not fit is never sent: logged with the builder's name.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "json/jsonString.h"
 #include "logging.h"
 
 namespace {
@@ -38,6 +39,14 @@ bool tokenizeRequestObject(const char *text, RequestObject &request)
         return false;
     }
     return true;
+}
+
+bool requestObjectReadable(const RequestObject &request, const char *action)
+{
+    if (request.count >= 1)
+        return true;
+    logStandard(LOG_COLOUR_ERR, LOG_ERR, "%s: request not readable\n", action);
+    return false;
 }
 
 MemberReader::MemberReader(const RequestObject &request) : request_(request)
@@ -92,6 +101,15 @@ std::string MemberReader::text(const char *key)
     return index < 0 ? std::string() : tokenText(index);
 }
 
+std::string MemberReader::decodedText(const char *key)
+{
+    std::string decoded;
+    int index = require(key, JSON_STRING, "is not a string");
+    if (index >= 0 && !jsonDecodeString(tokenText(index), decoded))
+        fail(key, "holds a zero byte or a lone surrogate");
+    return decoded;
+}
+
 int MemberReader::integer(const char *key, int min, int max)
 {
     int index = require(key, JSON_PRIMITIVE, "is not an integer");
@@ -136,4 +154,12 @@ bool MemberReader::written(const char *key, std::string &value) const
         return false;
     value = tokenText(index);
     return true;
+}
+
+bool readMemberObject(const MemberReader &members, const char *key, std::string &text, RequestObject &inner)
+{
+    if (members.written(key, text) && tokenizeRequestObject(text.c_str(), inner))
+        return true;
+    logStandard(LOG_COLOUR_ERR, LOG_ERR, "%s is not an object\n", key);
+    return false;
 }

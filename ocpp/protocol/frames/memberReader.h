@@ -23,6 +23,10 @@ struct RequestObject {
 // logged, when it is not a readable object.
 bool tokenizeRequestObject(const char *text, RequestObject &request);
 
+// For a request without members: whether its object is readable; logged with
+// the action's name when not.
+bool requestObjectReadable(const RequestObject &request, const char *action);
+
 class MemberReader {
 public:
     // An object that could not be read is the first failure.
@@ -30,6 +34,8 @@ public:
 
     // A string member, without its quotes; "" after recording the failure.
     std::string text(const char *key);
+    // A string member with its escapes decoded; a \u0000 is a failure.
+    std::string decodedText(const char *key);
     // An integer member within [min, max]; min after recording the failure.
     // Used by the requests that carry a connector, reservation or list number.
     int integer(const char *key, int min, int max);
@@ -54,3 +60,7 @@ private:
     const RequestObject &request_;
     std::string error_;
 };
+
+// The object member key of members, tokenized into inner; text keeps the
+// characters inner points into. False, logged, when it is missing or not an object.
+bool readMemberObject(const MemberReader &members, const char *key, std::string &text, RequestObject &inner);

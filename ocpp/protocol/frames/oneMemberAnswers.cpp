@@ -40,6 +40,7 @@ const AnswerRow answerRows[] = {
     {"resetResponse", "status", COMPACT, false},
     {"sendLocalListResponse", "status", COMPACT, false},
     {"setChargingProfileResponse", "status", COMPACT, false},
+    {"signedUpdateFirmwareResponse", "status", COMPACT, false},
     {"triggerMessageResponse", "status", COMPACT, false},
     {"unlockConnectorResponse", "status", COMPACT, false},
 };

@@ -23,6 +23,7 @@ enum class OneMemberAnswer {
     Reset,
     SendLocalList,
     SetChargingProfile,
+    SignedUpdateFirmware,
     TriggerMessage,
     UnlockConnector,
 };
@@ -63,6 +64,8 @@ constexpr auto resetResponse = oneMemberAnswer<OneMemberAnswer::Reset>;
 constexpr auto sendLocalListResponse = oneMemberAnswer<OneMemberAnswer::SendLocalList>;
 // Used by SetChargingProfile from the central system.
 constexpr auto setChargingProfileResponse = oneMemberAnswer<OneMemberAnswer::SetChargingProfile>;
+// Used by SignedUpdateFirmware.
+constexpr auto signedUpdateFirmwareResponse = oneMemberAnswer<OneMemberAnswer::SignedUpdateFirmware>;
 // Used by TriggerMessage.
 constexpr auto triggerMessageResponse = oneMemberAnswer<OneMemberAnswer::TriggerMessage>;
 // Used by UnlockConnector.

@@ -29,7 +29,7 @@ int messageSenderPass()
     printf("Message Exist\n");
     webSocketLinkState.pingIdleSeconds = 0;
     printf("messageSender(%zu) conn id: %d, %s\n", strlen(senderText), connectorId, senderText);
-    if (connectorId >= 2 && connectorId <= 5)
+    if (isSlaveConnector(connectorId))
         logStandard(LOG_COLOUR_ERR, LOG_ERR, "No connector-group link for connector %d, frame dropped\n", connectorId);
     else
         webSocketSend(senderText);

@@ -29,6 +29,13 @@ extern SenderRingBuffer senderRingBuffer;
 // Empties the ring: every byte zero, all indexes 0.
 void initializeSenderRingBuffer();
 
+// Connectors 2 to 5 are a connector group's slaves, which the station does
+// not serve: their records are dropped, never sent to the central system.
+inline bool isSlaveConnector(int connectorId)
+{
+    return connectorId >= 2 && connectorId <= 5;
+}
+
 // Appends one record; 0 when queued, -1 when the frame is too long or the ring
 // is full (logged, the frame is dropped).
 int enqueueOutgoingMessage(const char *frame, uint8_t connectorId);

@@ -91,6 +91,11 @@ void markLinkDown()
     tellClosed();
     webSocketLinkState.centralSystemOnline = 0;
     setConnectionStatus(0);
+    {
+        // No Authorize answer comes on a lost link: a remote start waiting for one is decided.
+        std::lock_guard<std::mutex> hold(stateLock);
+        transactionState.remoteStartDeciding = 0;
+    }
     forgetConnection();
     handBackSendSlot();
 }
@@ -507,6 +512,11 @@ void closeWebSocketSession()
         }
     }
     sleepSeconds(5);
+}
+
+bool webSocketSessionRunning()
+{
+    return sessionRunning != 0;
 }
 
 void setConnectionStatus(int value)

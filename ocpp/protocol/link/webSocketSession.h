@@ -34,6 +34,8 @@ void requestWebSocketPing();
 
 // Clears the boot-accepted flag and asks the running session to end; waits 5 s.
 void closeWebSocketSession();
+// Whether a session runs (or is being made) on some thread.
+bool webSocketSessionRunning();
 
 void setConnectionStatus(int value);
 int getConnectionStatus();

@@ -1,19 +1,24 @@
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "bootNotification.h"
-#include "callResultAnswers.h"
 #include "heartbeat.h"
+#include "startTransaction.h"
+#include "stopTransaction.h"
 #include "config/configStore.h"
 #include "stores/offlineQueueState.h"
 #include "records/records.h"
 #include "link/senderRingBuffer.h"
 #include "station/stationPaths.h"
+#include "stateFiles/stateFile.h"
 #include "testSupport.h"
 #include "link/webSocketLinkState.h"
+#include "startup/layerHooks.h"
 
 namespace {
 
@@ -92,6 +97,7 @@ TEST_F(Answers, HeartbeatSetsTheClockOnlyWithAnEmptySendSlot)
 TEST_F(Answers, StartTransactionAnswerTakesTheTransactionId)
 {
     transactionState.startTransactionPending = 1;
+    transactionState.transactionStarted = 1;  // the first StartTransaction went out
     parseStartTransactionResponse("{\"idTagInfo\":{\"status\":\"Accepted\"},\"transactionId\":1234}");
     EXPECT_EQ(transactionState.startTransactionPending, 0);
     EXPECT_EQ(transactionState.starttransaction_transactionId, 1234);
@@ -103,19 +109,78 @@ TEST_F(Answers, StartTransactionAnswerTakesTheTransactionId)
 
 TEST_F(Answers, RefusedStartStopsChargingOnlyWhenConfigured)
 {
-    setConfigText(ConfigKey::StopTransactionOnInvalidId, "false");
-    setWorkingCopyFromText(ConfigKey::StopTransactionOnInvalidId);
-    parseStartTransactionResponse("{\"idTagInfo\":{\"status\":\"Invalid\"},\"transactionId\":5}");
-    EXPECT_EQ(transactionState.stopReason[STOP_DEAUTHORIZED], 0);
+    connectLayers();  // the charging stop goes through the registered stopper
+    captureSmartFrames();
+    captureRoutingFrames();
+    struct Case {
+        const char *stopOnInvalid;
+        const char *status;
+        bool stops;
+    } cases[] = {
+        {"false", "Invalid", false},
+        {"true", "Blocked", true},
+        {"true", "Expired", true},
+        {"true", "ConcurrentTx", true},
+        {"true", "Accepted", false},
+    };
+    for (const Case &c : cases) {
+        resetRecords(1);
+        initializeSenderRingBuffer();
+        takeSmartFrames();
+        takeRoutingFrames();
+        setConfigText(ConfigKey::StopTransactionOnInvalidId, c.stopOnInvalid);
+        setWorkingCopyFromText(ConfigKey::StopTransactionOnInvalidId);
+        parseStartTransactionResponse(
+            (std::string("{\"idTagInfo\":{\"status\":\"") + c.status + "\"},\"transactionId\":5}").c_str());
+        EXPECT_EQ(transactionState.stopReason[STOP_DEAUTHORIZED], c.stops ? 1 : 0) << c.status;
+        std::vector<std::string> smart = takeSmartFrames();
+        ASSERT_EQ(smart.size(), c.stops ? 1u : 0u) << c.status;
+        if (c.stops) {
+            EXPECT_EQ(nlohmann::json::parse(smart[0])["data"]["commandId"], 2) << smart[0];
+            std::vector<std::string> bus = takeRoutingFrames();
+            ASSERT_EQ(bus.size(), 1u) << c.status;
+            EXPECT_NE(bus[0].find("AuthorizationResponse"), std::string::npos) << bus[0];
+            char text[OUTGOING_FRAME_MAX + 1];
+            uint8_t connector;
+            ASSERT_EQ(takeSenderRecord(text, sizeof text, &connector), 1);
+            EXPECT_NE(std::string(text).find("\"status\":\"SuspendedEVSE\""), std::string::npos) << text;
+        }
+    }
+}
 
-    setConfigText(ConfigKey::StopTransactionOnInvalidId, "true");
-    setWorkingCopyFromText(ConfigKey::StopTransactionOnInvalidId);
-    parseStartTransactionResponse("{\"idTagInfo\":{\"status\":\"Blocked\"},\"transactionId\":5}");
-    EXPECT_EQ(transactionState.stopReason[STOP_DEAUTHORIZED], 1);
+TEST_F(Answers, StartAnswerWithoutAUsableTransactionIdLeavesItUnknown)
+{
+    for (const char *payload : {"{\"idTagInfo\":{\"status\":\"Accepted\"}}",
+                                "{\"idTagInfo\":{\"status\":\"Accepted\"},\"transactionId\":0}",
+                                "{\"idTagInfo\":{\"status\":\"Accepted\"},\"transactionId\":-4}",
+                                "{\"idTagInfo\":{\"status\":\"Accepted\"},\"transactionId\":\"12x\"}"}) {
+        resetRecords(1);
+        removeStateFile(recordFile());
+        transactionState.transactionStarted = 1;
+        transactionState.startTransactionPending = 1;
+        parseStartTransactionResponse(payload);
+        EXPECT_EQ(transactionState.starttransaction_transactionId, -1) << payload;
+        EXPECT_EQ(transactionState.startTransactionPending, 0) << payload;
+        EXPECT_FALSE(std::ifstream(recordFile()).good()) << payload << ": no record without an id";
+    }
+}
+
+TEST_F(Answers, AcceptedStartUnderALowLimitIsSuspendedOnce)
+{
+    transactionState.transactionStarted = 1;
+    transactionState.authorize_flag = 1;
+    connectorState.charging_profile_current_limit = 3;
+    connectorState.pilotState = 2;
+    parseStartTransactionResponse("{\"idTagInfo\":{\"status\":\"Accepted\"},\"transactionId\":8}");
     char text[OUTGOING_FRAME_MAX + 1];
     uint8_t connector;
     ASSERT_EQ(takeSenderRecord(text, sizeof text, &connector), 1);
-    EXPECT_NE(std::string(text).find("\"status\":\"SuspendedEVSE\""), std::string::npos) << text;
+    EXPECT_NE(std::string(text).find("SuspendedEVSE"), std::string::npos) << text;
+    EXPECT_EQ(connectorState.suspendedEvseReported, 1);
+    parseStartTransactionResponse("{\"idTagInfo\":{\"status\":\"Accepted\"},\"transactionId\":8}");
+    EXPECT_EQ(takeSenderRecord(text, sizeof text, &connector), 0) << "reported once";
+    parseStopTransactionResponse("{\"idTagInfo\":{\"status\":\"Accepted\"}}");
+    EXPECT_EQ(connectorState.suspendedEvseReported, 0);
 }
 
 TEST_F(Answers, AnyStopTransactionAnswerEndsTheTransaction)

@@ -18,7 +18,7 @@
 #include "setChargingProfile.h"
 #include "signCertificate.h"
 #include "station/stationIdentity.h"
-#include "statusNotificationRequest.h"
+#include "statusNotification.h"
 #include "startup/layerHooks.h"
 #include "testSupport.h"
 
@@ -182,6 +182,20 @@ TEST_F(FrameBuilders, StationEventsAndTheSlaveProfile)
     Queued slave = takeQueued();
     EXPECT_EQ(slave.connector, 3);
     EXPECT_EQ(payloadOf(slave.text), "{\"connectorId\":3,\"limit\":16}");
+}
+
+TEST_F(FrameBuilders, TheSlaveProfileIsBuiltOnlyForSlaveConnectors)
+{
+    // Anything queued for another connector would reach the central system,
+    // and the slave's message is no OCPP charging profile.
+    for (int connector : {-1, 0, 1, 6, 255}) {
+        setChargingProfileRequest(connector, 16);
+        EXPECT_TRUE(takeQueued().text.empty()) << "connector " << connector;
+    }
+    for (int connector : {2, 5}) {
+        setChargingProfileRequest(connector, 10);
+        EXPECT_EQ(takeQueued().connector, connector);
+    }
 }
 
 TEST_F(FrameBuilders, ACutDocumentIsNeverSent)

@@ -1,7 +1,8 @@
-#include "statusNotificationRequest.h"
+#include "statusNotification.h"
 
 #include <string>
 
+#include "frames/answerMembers.h"
 #include "frames/framePrefix.h"
 #include "json/jsonWriter.h"
 #include "records/records.h"
@@ -34,4 +35,9 @@ void statusNotificationRequest(const char *status, const char *errorCode, int co
         jwAddString("vendorErrorCode", vendorError.c_str());
     int result = jwClose();
     finishOutgoingFrame(__func__, frame, sizeof frame, payload, result, connectorId);
+}
+
+void parseStatusNotificationResponse(const char *payload)
+{
+    logAnswer("Status Notification Message Received :\n", payload);
 }
