@@ -49,6 +49,12 @@ public:
     void handleRequest(const uint8_t *request, int length);
     // Where the answers go: the accepted client's socket, or a test's.
     void setClientSocket(int socket) { modbus_set_socket(context_, socket); }
+    // libmodbus waits this long after some refused requests before it
+    // flushes the socket (half a second by default).
+    void setResponseTimeout(uint32_t seconds, uint32_t microseconds)
+    {
+        modbus_set_response_timeout(context_, seconds, microseconds);
+    }
 
     // Date and time registers and the wall-clock jump watch.
     void startClockThreads();

@@ -1,6 +1,5 @@
 // One Modbus TCP request as a client sends it: the header reader and the
-// settings it finds written. (The reply and the forwarding still live in the
-// server's own loop.)
+// settings it finds written (the reply and the forwarding: RequestFuzz.cpp).
 #include <cstdlib>
 
 #include "RequestForwarding.h"

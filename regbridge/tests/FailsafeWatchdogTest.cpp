@@ -105,11 +105,13 @@ TEST_F(FailsafeWatchdogTest, NewTimeoutDuringTheWaitSetsItsLength)
 
     test.receive(setting("failsafeTimeout", 600));  // period 300: 3 s
     test.station->checkFailsafe();
+    // Taken before the agent starts its 50 ms, which a slow start-up of the
+    // wait would otherwise shorten.
+    started = steady_clock::now();
     agent = std::thread([this] {
         std::this_thread::sleep_for(milliseconds(50));
         test.receive(setting("failsafeTimeout", 4));  // period 3: already over
     });
-    started = steady_clock::now();
     test.station->waitCheckPeriod();
     auto waited = steady_clock::now() - started;
     EXPECT_GE(waited, milliseconds(50));
