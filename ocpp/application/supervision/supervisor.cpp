@@ -58,6 +58,12 @@ void superviseAuthorizeResend()
             close = true;
         }
     }
+    // The resend that comes with the drop is queued after the link is marked
+    // down, so the sender cannot put it on the link being closed.
+    if (close) {
+        logStandard(LOG_COLOUR_ERR, LOG_ERR, "auth receive error...............\n");
+        closeSupervisedSession();
+    }
     if (!frame.empty()) {
         logStandard(LOG_COLOUR_INFO, LOG_INFO, "auth fail count: %d\n", resends);
         int connectorId;
@@ -66,10 +72,6 @@ void superviseAuthorizeResend()
             connectorId = connectorState.ownConnectorId;
         }
         enqueueOutgoingMessage(frame.c_str(), static_cast<uint8_t>(connectorId));
-    }
-    if (close) {
-        logStandard(LOG_COLOUR_ERR, LOG_ERR, "auth receive error...............\n");
-        closeSupervisedSession();
     }
 }
 
