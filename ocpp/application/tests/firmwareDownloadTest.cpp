@@ -147,7 +147,7 @@ TEST_F(FirmwareDownload, RetriesAfterTheIntervalThenGivesUp)
 TEST_F(FirmwareDownload, WaitsForTheRetrieveDate)
 {
     LoopbackFileServer server(imageBytes());
-    std::string request = R"({"location":)" + json(server.url("/image")).dump() + R"(,"retrieveDate":"2999-01-01T00:00:00Z"})";
+    std::string request = R"({"location":)" + json(server.url("/image")).dump() + R"(,"retrieveDate":"2037-12-01T00:00:00Z"})";
     ASSERT_EQ(dispatchCentralSystemCall("\"UpdateFirmware\"", ("UpdateFirmware\"," + request).c_str(), "req-7"),
               CALL_HANDLED);
     statuses();

@@ -191,7 +191,10 @@ int parseOcppDateTime(const char *text, time_t *epoch)
     utc.tm_hour = hour;
     utc.tm_min = minute;
     utc.tm_sec = second == 60 ? 59 : second;
-    *epoch = timegm(&utc) - offsetSeconds;
+    time_t instant = timegm(&utc);
+    if (instant == static_cast<time_t>(-1))
+        return -1;  // beyond what time_t holds (a 32-bit board after 2038)
+    *epoch = instant - offsetSeconds;
     return 0;
 }
 
