@@ -1,6 +1,7 @@
 #include "testSupport.h"
 
 #include "busSockets.h"
+#include "config/configStore.h"
 #include "config/ocppMode.h"
 #include "records/records.h"
 #include "station/seams.h"
@@ -118,4 +119,15 @@ void freshConnectedStation()
     webSocketLinkState.connectionStatus = 1;
     webSocketLinkState.centralSystemOnline = 1;
     connectorState.availabilityReported = 1;
+}
+
+void setConfigValue(ConfigKey key, const std::string &text)
+{
+    setConfigText(key, text);
+    setWorkingCopyFromText(key);
+}
+
+void setConfigFlag(ConfigKey key, bool value)
+{
+    setConfigValue(key, value ? "true" : "false");
 }

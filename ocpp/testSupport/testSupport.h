@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "config/configKeyTable.h"
+
 // Puts every record back to its start values and the OCPP flag to the given value.
 void resetRecords(int ocppEnabled);
 
@@ -31,3 +33,7 @@ extern void (*onSleep)();
 // Installs the recording process runner and sleep and clears what they recorded;
 // the monotonic clock then moves only with the recorded sleeps.
 void installFakeSeams();
+
+// Sets a configuration key's text and its working copy, as a loaded value would.
+void setConfigValue(ConfigKey key, const std::string &text);
+void setConfigFlag(ConfigKey key, bool value);

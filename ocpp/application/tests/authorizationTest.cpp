@@ -22,18 +22,6 @@ using nlohmann::json;
 
 namespace {
 
-void setFlag(ConfigKey key, bool value)
-{
-    setConfigText(key, value ? "true" : "false");
-    setWorkingCopyFromText(key);
-}
-
-void setNumber(ConfigKey key, const char *value)
-{
-    setConfigText(key, value);
-    setWorkingCopyFromText(key);
-}
-
 // What one rule sent, in a short form: "bus:Accepted(CARD1) smart:1 cs:Authorize(CARD1)".
 std::string outcome()
 {
@@ -88,8 +76,8 @@ protected:
         for (ConfigKey key : {ConfigKey::LocalPreAuthorize, ConfigKey::LocalAuthorizeOffline,
                               ConfigKey::LocalAuthListEnabled, ConfigKey::AuthorizationCacheEnabled,
                               ConfigKey::AllowOfflineTxForUnknownId, ConfigKey::FreeModeActive})
-            setFlag(key, false);
-        setNumber(ConfigKey::ConnectionTimeOut, "30");
+            setConfigFlag(key, false);
+        setConfigValue(ConfigKey::ConnectionTimeOut, "30");
         setConfigText(ConfigKey::FreeModeRFID, "FREE");
         offlineQueueState.offline_flag = 0;
     }
@@ -123,35 +111,35 @@ TEST_F(Authorization, LocalDecisionOrAuthorize)
     } cases[] = {
         {"online without local rules asks the central system", [] {}, "LISTED", "cs:Authorize(LISTED)"},
         {"pre-authorised from the local list", [] {
-             setFlag(ConfigKey::LocalPreAuthorize, true);
-             setFlag(ConfigKey::LocalAuthListEnabled, true);
+             setConfigFlag(ConfigKey::LocalPreAuthorize, true);
+             setConfigFlag(ConfigKey::LocalAuthListEnabled, true);
          }, "LISTED", "bus:Accepted(LISTED) smart:1"},
         {"a blocked list entry is asked for", [] {
-             setFlag(ConfigKey::LocalPreAuthorize, true);
-             setFlag(ConfigKey::LocalAuthListEnabled, true);
+             setConfigFlag(ConfigKey::LocalPreAuthorize, true);
+             setConfigFlag(ConfigKey::LocalAuthListEnabled, true);
          }, "LISTBLOCKED", "cs:Authorize(LISTBLOCKED)"},
         {"the list is looked up without regard to case", [] {
-             setFlag(ConfigKey::LocalPreAuthorize, true);
-             setFlag(ConfigKey::LocalAuthListEnabled, true);
+             setConfigFlag(ConfigKey::LocalPreAuthorize, true);
+             setConfigFlag(ConfigKey::LocalAuthListEnabled, true);
          }, "listed", "bus:Accepted(listed) smart:1"},
         {"pre-authorised from the cache", [] {
-             setFlag(ConfigKey::LocalPreAuthorize, true);
-             setFlag(ConfigKey::AuthorizationCacheEnabled, true);
+             setConfigFlag(ConfigKey::LocalPreAuthorize, true);
+             setConfigFlag(ConfigKey::AuthorizationCacheEnabled, true);
          }, "CACHED", "bus:Accepted(CACHED) smart:1"},
-        {"a disabled cache is not consulted", [] { setFlag(ConfigKey::LocalPreAuthorize, true); }, "CACHED",
+        {"a disabled cache is not consulted", [] { setConfigFlag(ConfigKey::LocalPreAuthorize, true); }, "CACHED",
          "cs:Authorize(CACHED)"},
         {"offline from the cache", [this] {
              offlineStation();
-             setFlag(ConfigKey::LocalAuthorizeOffline, true);
-             setFlag(ConfigKey::AuthorizationCacheEnabled, true);
+             setConfigFlag(ConfigKey::LocalAuthorizeOffline, true);
+             setConfigFlag(ConfigKey::AuthorizationCacheEnabled, true);
          }, "CACHED", "bus:Accepted(CACHED) smart:1"},
         {"offline rules do not apply online", [] {
-             setFlag(ConfigKey::LocalAuthorizeOffline, true);
-             setFlag(ConfigKey::AuthorizationCacheEnabled, true);
+             setConfigFlag(ConfigKey::LocalAuthorizeOffline, true);
+             setConfigFlag(ConfigKey::AuthorizationCacheEnabled, true);
          }, "CACHED", "cs:Authorize(CACHED)"},
         {"offline, unknown card allowed", [this] {
              offlineStation();
-             setFlag(ConfigKey::AllowOfflineTxForUnknownId, true);
+             setConfigFlag(ConfigKey::AllowOfflineTxForUnknownId, true);
          }, "UNKNOWN1", "bus:Accepted(UNKNOWN1) smart:1"},
         {"offline, unknown card not allowed", [this] { offlineStation(); }, "UNKNOWN1", ""},
         {"an empty idTag decides nothing", [] {}, "", ""},
@@ -172,7 +160,7 @@ TEST_F(Authorization, LocalDecisionOrAuthorize)
     EXPECT_STREQ(transactionState.offline_rfidTag, "");
     fresh();
     offlineStation();
-    setFlag(ConfigKey::AllowOfflineTxForUnknownId, true);
+    setConfigFlag(ConfigKey::AllowOfflineTxForUnknownId, true);
     authorizeLocally("UNKNOWN1");
     EXPECT_STREQ(transactionState.offline_rfidTag, "UNKNOWN1");
 }
@@ -228,7 +216,7 @@ TEST_F(Authorization, CardRules)
          }, "CARD1", "bus:Accepted(CARD1) smart:2", "CARD1"},
         {"offline, a card starts", [this] {
              offlineStation();
-             setFlag(ConfigKey::AllowOfflineTxForUnknownId, true);
+             setConfigFlag(ConfigKey::AllowOfflineTxForUnknownId, true);
          }, "CARD1", "bus:Accepted(CARD1) smart:1", "CARD1"},
     };
     for (const Case &c : cases) {
@@ -258,14 +246,14 @@ TEST_F(Authorization, AuthorizeAnswer)
         int authorised;
     } cases[] = {
         {"accepted", [] {}, 0, "bus:Accepted(CARD1) smart:1", 0, 1},
-        {"accepted and cached", [] { setFlag(ConfigKey::AuthorizationCacheEnabled, true); }, 0,
+        {"accepted and cached", [] { setConfigFlag(ConfigKey::AuthorizationCacheEnabled, true); }, 0,
          "bus:Accepted(CARD1) smart:1", 1, 1},
         {"accepted, not cached while the central system is away", [] {
-             setFlag(ConfigKey::AuthorizationCacheEnabled, true);
+             setConfigFlag(ConfigKey::AuthorizationCacheEnabled, true);
              webSocketLinkState.centralSystemOnline = 0;
          }, 0, "bus:Accepted(CARD1) smart:1", 0, 1},
         {"blocked and removed from the cache", [] {
-             setFlag(ConfigKey::AuthorizationCacheEnabled, true);
+             setConfigFlag(ConfigKey::AuthorizationCacheEnabled, true);
              insertAuthorizationCache("CARD1");
          }, 1, "bus:Blocked(CARD1)", 0, 0},
         {"blocked, a disabled cache keeps the card", [] { insertAuthorizationCache("CARD1"); }, 1,
@@ -274,10 +262,10 @@ TEST_F(Authorization, AuthorizeAnswer)
         {"invalid", [] {}, 3, "bus:Invalid(CARD1)", 0, 0},
         {"concurrent transaction", [] {}, 4, "bus:ConcurrentTx(CARD1)", 0, 0},
         {"an unknown status changes nothing", [] {}, 28, "", 0, 0},
-        {"free mode accepts whatever the answer", [] { setFlag(ConfigKey::FreeModeActive, true); }, 3,
+        {"free mode accepts whatever the answer", [] { setConfigFlag(ConfigKey::FreeModeActive, true); }, 3,
          "bus:Accepted(CARD1) smart:1", 0, 1},
         {"free mode, already authorised: no refusal shown", [] {
-             setFlag(ConfigKey::FreeModeActive, true);
+             setConfigFlag(ConfigKey::FreeModeActive, true);
              transactionState.chargingAuthorised = 1;
          }, 3, "", 0, 1},
     };
@@ -297,7 +285,7 @@ TEST_F(Authorization, AuthorizeAnswer)
     }
     EXPECT_STREQ(transactionState.acceptedRFID, "");
     fresh();
-    setFlag(ConfigKey::FreeModeActive, true);
+    setConfigFlag(ConfigKey::FreeModeActive, true);
     applyAuthorizationStatus(3);
     EXPECT_STREQ(transactionState.acceptedRFID, "FREE");
     EXPECT_EQ(transactionState.free_mode_send, 1);

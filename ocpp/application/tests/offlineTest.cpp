@@ -34,12 +34,6 @@ namespace {
 
 std::vector<std::string> answers;  // "<unique id> <payload>" of every local answer
 
-void setFlag(ConfigKey key, bool value)
-{
-    setConfigText(key, value ? "true" : "false");
-    setWorkingCopyFromText(key);
-}
-
 class Offline : public StationTree {
 protected:
     void SetUp() override
@@ -52,7 +46,7 @@ protected:
         for (ConfigKey key : {ConfigKey::LocalAuthorizeOffline, ConfigKey::AuthorizationCacheEnabled,
                               ConfigKey::AllowOfflineTxForUnknownId, ConfigKey::FreeModeActive,
                               ConfigKey::ContinueChargingAfterPowerLoss})
-            setFlag(key, false);
+            setConfigFlag(key, false);
         webSocketLinkState.ws_established = 0;
         offlineQueueState.cache_row_number = 1;
         offlineQueueState.cache_last_row_id = 0;
@@ -176,9 +170,9 @@ TEST_F(Offline, AuthorizeGetsExactlyOneAnswer)
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.idTag) + " " + std::to_string(c.allowUnknown) + std::to_string(c.localList) +
                      std::to_string(c.cache));
-        setFlag(ConfigKey::AllowOfflineTxForUnknownId, c.allowUnknown);
-        setFlag(ConfigKey::LocalAuthorizeOffline, c.localList);
-        setFlag(ConfigKey::AuthorizationCacheEnabled, c.cache);
+        setConfigFlag(ConfigKey::AllowOfflineTxForUnknownId, c.allowUnknown);
+        setConfigFlag(ConfigKey::LocalAuthorizeOffline, c.localList);
+        setConfigFlag(ConfigKey::AuthorizationCacheEnabled, c.cache);
         answers.clear();
         takeRoutingFrames();
         std::string frame = std::string(R"([2,"au","Authorize",{"idTag":")") + c.idTag + "\"}]";
@@ -246,7 +240,7 @@ TEST_F(Offline, AResumedTransactionTakesTheRecordsIdAndCard)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.pilotState);
         resetRecords(1);
-        setFlag(ConfigKey::ContinueChargingAfterPowerLoss, true);
+        setConfigFlag(ConfigKey::ContinueChargingAfterPowerLoss, true);
         connectorState.pilotState = c.pilotState;
         takeSmartFrames();
         writeFile(root + "/holmak/powerOffParametersFile1.json",
@@ -267,7 +261,7 @@ TEST_F(Offline, AResumedTransactionTakesTheRecordsIdAndCard)
 
 TEST_F(Offline, ABadPowerLossRecordResumesNothing)
 {
-    setFlag(ConfigKey::ContinueChargingAfterPowerLoss, true);
+    setConfigFlag(ConfigKey::ContinueChargingAfterPowerLoss, true);
     for (const char *text : {"", "{\"Idtag\":\"CARD", "not json", R"({"Idtag":"CARD1","CurrentTime":"x"})"}) {
         SCOPED_TRACE(text);
         resetRecords(1);

@@ -36,8 +36,7 @@ using Seconds = std::vector<int>;
 
 void setNumber(ConfigKey key, int value)
 {
-    setConfigText(key, std::to_string(value));
-    setWorkingCopyFromText(key);
+    setConfigValue(key, std::to_string(value));
 }
 
 // The actions of the CALLs queued since the last call.

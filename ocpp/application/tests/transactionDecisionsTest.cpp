@@ -22,12 +22,6 @@ using nlohmann::json;
 
 namespace {
 
-void setKey(ConfigKey key, const char *value)
-{
-    setConfigText(key, value);
-    setWorkingCopyFromText(key);
-}
-
 // "answer:<status>" for each CALLRESULT, "cs:<action>" for each CALL, "bus:<status>(<idTag>)" for each
 // AuthorizationResponse, "smart:<kind>" for each smart-charging command, in that order.
 std::string sent()
@@ -68,9 +62,9 @@ protected:
         for (ConfigKey key : {ConfigKey::LocalPreAuthorize, ConfigKey::LocalAuthorizeOffline,
                               ConfigKey::AllowOfflineTxForUnknownId, ConfigKey::FreeModeActive,
                               ConfigKey::AuthorizeRemoteTxRequests})
-            setKey(key, "false");
-        setKey(ConfigKey::NumberOfConnectors, "1");
-        setKey(ConfigKey::FreeModeRFID, "FREEMODE-0123456789-ABCDEFGHIJK");
+            setConfigValue(key, "false");
+        setConfigValue(ConfigKey::NumberOfConnectors, "1");
+        setConfigValue(ConfigKey::FreeModeRFID, "FREEMODE-0123456789-ABCDEFGHIJK");
         connectorState.pilotState = 2;
     }
 };
@@ -104,7 +98,7 @@ TEST_F(TransactionDecisions, RemoteStart)
              copyText(reservationState.reservationIdTag, "RES1");
          },
          "OTHER1", 1, "answer:Rejected", 0},
-        {"authorised first", [] { setKey(ConfigKey::AuthorizeRemoteTxRequests, "true"); }, "remote2", 1,
+        {"authorised first", [] { setConfigValue(ConfigKey::AuthorizeRemoteTxRequests, "true"); }, "remote2", 1,
          "answer:Accepted cs:Authorize", 1},
     };
     for (const Case &c : cases) {
@@ -119,7 +113,7 @@ TEST_F(TransactionDecisions, RemoteStart)
 
 TEST_F(TransactionDecisions, AnUnansweredAuthorizeDoesNotLockOutLaterRemoteStarts)
 {
-    setKey(ConfigKey::AuthorizeRemoteTxRequests, "true");
+    setConfigValue(ConfigKey::AuthorizeRemoteTxRequests, "true");
     struct Case {
         const char *name;
         std::function<void()> decided;  // what ends the first remote start's decision
@@ -129,7 +123,7 @@ TEST_F(TransactionDecisions, AnUnansweredAuthorizeDoesNotLockOutLaterRemoteStart
     };
     for (const Case &c : cases) {
         fresh();
-        setKey(ConfigKey::AuthorizeRemoteTxRequests, "true");
+        setConfigValue(ConfigKey::AuthorizeRemoteTxRequests, "true");
         decideRemoteStart("rs-1", "R1", 1);
         EXPECT_EQ(sent(), "answer:Accepted cs:Authorize") << c.name;
         decideRemoteStart("rs-2", "R2", 1);
@@ -199,7 +193,7 @@ TEST_F(TransactionDecisions, StopStep)
     };
     for (const Case &c : cases) {
         fresh();
-        setKey(ConfigKey::FreeModeActive, c.freeMode ? "true" : "false");
+        setConfigValue(ConfigKey::FreeModeActive, c.freeMode ? "true" : "false");
         transactionState.transactionStarted = 1;
         transactionState.starttransaction_transactionId = 21;
         transactionState.remoteStarted = c.remoteStarted;

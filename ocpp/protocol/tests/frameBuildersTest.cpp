@@ -52,12 +52,6 @@ std::string payloadOf(const std::string &frame)
     return parts.payload.substr(parts.payload.find('{'));
 }
 
-void setKey(ConfigKey key, const char *text)
-{
-    setConfigText(key, text);
-    setWorkingCopyFromText(key);
-}
-
 class FrameBuilders : public ::testing::Test {
 protected:
     void SetUp() override
@@ -67,9 +61,9 @@ protected:
         initializeSenderRingBuffer();
         clearRequestIdSlots();
         connectLayers();
-        setKey(ConfigKey::BootNotificationAfterConnectionLoss, "true");
-        setKey(ConfigKey::HeartbeatInterval, "60");
-        setKey(ConfigKey::AuthorizeRemoteTxRequests, "false");
+        setConfigValue(ConfigKey::BootNotificationAfterConnectionLoss, "true");
+        setConfigValue(ConfigKey::HeartbeatInterval, "60");
+        setConfigValue(ConfigKey::AuthorizeRemoteTxRequests, "false");
         std::lock_guard<std::mutex> hold(stationIdentity.lock);
         stationIdentity.modelInfo.clear();
         stationIdentity.vendorInfo.clear();
@@ -129,7 +123,7 @@ TEST_F(FrameBuilders, BootNotificationTextsAreCutToTheirSchemaLengths)
 
 TEST_F(FrameBuilders, NoBootAfterConnectionLossIsAnsweredInternally)
 {
-    setKey(ConfigKey::BootNotificationAfterConnectionLoss, "false");
+    setConfigValue(ConfigKey::BootNotificationAfterConnectionLoss, "false");
     bootNotificationRequest();
     EXPECT_FALSE(takeQueued().text.empty());  // the first boot after start leaves the station
 
