@@ -16,6 +16,9 @@
 #include "clearCache.h"
 #include "getLocalListVersion.h"
 #include "sendLocalList.h"
+#include "setChargingProfile.h"
+#include "clearChargingProfile.h"
+#include "getCompositeSchedule.h"
 #include "link/frameRedaction.h"
 #include "frames/memberReader.h"
 #include "logging.h"
@@ -54,6 +57,9 @@ const struct {
     {"\"InstallCertificate\"", installCertificateRequest},
     {"\"SignedUpdateFirmware\"", signedUpdateFirmwareRequest},
     {"\"UpdateFirmware\"", updateFirmwareRequest},
+    {"\"SetChargingProfile\"", setChargingProfileRequest},
+    {"\"ClearChargingProfile\"", clearChargingProfileRequest},
+    {"\"GetCompositeSchedule\"", getCompositeScheduleRequest},
 };
 
 }  // namespace
