@@ -1,6 +1,6 @@
 #include "chargingProfile.h"
 
-#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
 #include <vector>

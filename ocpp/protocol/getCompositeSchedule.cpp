@@ -1,6 +1,7 @@
 #include "getCompositeSchedule.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 

@@ -2,7 +2,6 @@
 
 #include <climits>
 #include <cstdio>
-#include <cstring>
 #include <mutex>
 
 #include "frames/framePrefix.h"
@@ -86,6 +85,9 @@ int setChargingProfileRequest(const RequestObject &request, const char *uniqueId
         return CALL_MALFORMED;
     }
     logStandard(LOG_COLOUR_INFO, LOG_INFO, "Conn Id= %d\n", connectorId);
+    if (profile.transactionIdGiven)
+        logStandard(LOG_COLOUR_INFO, LOG_INFO, "starttransaction_transactionId atoi: %ld\n",
+                    static_cast<long>(profile.transactionId));
     // Decided first: a refused profile never reaches the service.
     bool accepted = applyChargingProfile(connectorId, profile) &&
                     forwardAcceptedProfile(SmartForward::ChargingProfile, request.text, profile);
