@@ -14,6 +14,8 @@
 #include "getConfiguration.h"
 #include "dataTransfer.h"
 #include "clearCache.h"
+#include "cancelReservation.h"
+#include "reserveNow.h"
 #include "getLocalListVersion.h"
 #include "sendLocalList.h"
 #include "setChargingProfile.h"
@@ -47,6 +49,8 @@ const struct {
     {"\"SendLocalList\"", sendLocalListRequest},
     {"\"GetLocalListVersion\"", getLocalListVersionRequest},
     {"\"ClearCache\"", clearCacheRequest},
+    {"\"CancelReservation\"", cancelReservationRequest},
+    {"\"ReserveNow\"", reserveNowRequest},
     {"\"ChangeConfiguration\"", changeConfigurationRequest},
     {"\"DataTransfer\"", dataTransferRequest},
     {"\"GetConfiguration\"", getConfigurationRequest},
