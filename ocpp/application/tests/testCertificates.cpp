@@ -73,6 +73,12 @@ TestCertificate makeCertificate(const CertificateOptions &options)
         X509_add_ext(certificate, usage, -1);
         X509_EXTENSION_free(usage);
     }
+    if (!options.subjectAltName.empty()) {
+        X509_EXTENSION *names =
+            X509V3_EXT_conf_nid(nullptr, &context, NID_subject_alt_name, options.subjectAltName.c_str());
+        X509_add_ext(certificate, names, -1);
+        X509_EXTENSION_free(names);
+    }
     X509_sign(certificate, signer, EVP_sha256());
     TestCertificate made;
     BIO *out = BIO_new(BIO_s_mem());

@@ -17,6 +17,7 @@ struct CertificateOptions {
     long serial = 4097;
     const TestCertificate *issuer = nullptr;  // none: self-signed
     std::string keyPem;                       // empty: a new key
+    std::string subjectAltName;               // such as "IP:127.0.0.1"; empty: none
 };
 
 TestCertificate makeCertificate(const CertificateOptions &options);
