@@ -91,6 +91,25 @@ size_t FirmwareStation::firmwareUpdatesSent(size_t from) const
     return sent;
 }
 
+void FirmwareStation::expectOutcome(size_t from, bool downloaded, const std::string &image)
+{
+    EXPECT_EQ(statusesUntilOutcome(from),
+              std::vector<std::string>({"Downloading", downloaded ? "Downloaded" : "DownloadFailed"}));
+    if (downloaded) {
+        downloads_++;
+        EXPECT_TRUE(imageOnStation() == image) << "the image is not the server's";
+        EXPECT_TRUE(eventually([&] { return firmwareUpdatesSent(0) >= downloads_; })) << "no firmwareUpdate";
+    } else {
+        EXPECT_FALSE(imageOnStation()) << "an image after a failed download";
+    }
+    removeImage();
+}
+
+void FirmwareStation::expectFirmwareUpdatesOnlyForDownloads() const
+{
+    EXPECT_EQ(firmwareUpdatesSent(0), downloads_);
+}
+
 std::string FirmwareStation::image(size_t size)
 {
     std::string bytes(size, '\0');

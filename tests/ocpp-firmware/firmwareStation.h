@@ -27,6 +27,12 @@ protected:
     std::optional<nlohmann::json> firmwareStatusRecord(size_t from, const std::string &status) const;
     // "firmwareUpdate" messages the program sent to the agent after frame from.
     size_t firmwareUpdatesSent(size_t from) const;
+    // Expects the statuses after record from to be "Downloading" and then
+    // "Downloaded", with the image byte-equal and one more "firmwareUpdate"
+    // on the bus, or "DownloadFailed" and no image. Removes the image.
+    void expectOutcome(size_t from, bool downloaded, const std::string &image);
+    // Every "firmwareUpdate" so far was for a download expectOutcome saw.
+    void expectFirmwareUpdatesOnlyForDownloads() const;
 
     // An image of this many bytes, every byte value in it.
     static std::string image(size_t size);
@@ -40,4 +46,5 @@ protected:
 
 private:
     std::vector<std::string> rawRequests_;
+    size_t downloads_ = 0;
 };

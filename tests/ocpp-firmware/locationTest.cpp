@@ -63,29 +63,17 @@ TEST_F(FirmwareLocations, EachFormAndServerAnswerGivesItsOutcome)
         {"user and password in the location", quoted("http://fwuser:s3cr3t-pass@127.0.0.1:" + port + "/image"), true,
          "/image"},
     };
-    size_t agentFrom = station.agent.frameCount();
-    size_t downloads = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        removeImage();
         int requestsBefore = server.requests();
-        size_t from = updateFirmware(c.written);
-        EXPECT_EQ(statusesUntilOutcome(from),
-                  std::vector<std::string>({"Downloading", c.downloaded ? "Downloaded" : "DownloadFailed"}));
-        if (c.downloaded) {
-            downloads++;
-            EXPECT_TRUE(imageOnStation() == bytes);
-            EXPECT_TRUE(eventually([&] { return firmwareUpdatesSent(agentFrom) == downloads; }));
-        } else {
-            EXPECT_FALSE(imageOnStation());
-        }
+        expectOutcome(updateFirmware(c.written), c.downloaded, bytes);
         if (c.target.empty())
             EXPECT_EQ(server.requests(), requestsBefore);
         else
             EXPECT_EQ(server.lastTarget(), c.target);
     }
     // The last case downloaded, after every failed one had ended.
-    EXPECT_EQ(firmwareUpdatesSent(agentFrom), downloads);
+    expectFirmwareUpdatesOnlyForDownloads();
     EXPECT_FALSE(station.waitForLog("s3cr3t-pass|fwuser", 0ms)) << "the user-info is logged";
     expectNoValidationFailures();
 }
