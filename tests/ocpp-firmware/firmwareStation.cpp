@@ -91,10 +91,14 @@ size_t FirmwareStation::firmwareUpdatesSent(size_t from) const
     return sent;
 }
 
-void FirmwareStation::expectOutcome(size_t from, bool downloaded, const std::string &image)
+void FirmwareStation::expectOutcome(size_t from, bool downloaded, const std::string &image, int attempts)
 {
-    EXPECT_EQ(statusesUntilOutcome(from),
-              std::vector<std::string>({"Downloading", downloaded ? "Downloaded" : "DownloadFailed"}));
+    std::vector<std::string> expected;
+    for (int attempt = 1; attempt <= attempts; attempt++) {
+        expected.push_back("Downloading");
+        expected.push_back(downloaded && attempt == attempts ? "Downloaded" : "DownloadFailed");
+    }
+    EXPECT_EQ(statusesUntilOutcome(from, attempts), expected);
     if (downloaded) {
         downloads_++;
         EXPECT_TRUE(imageOnStation() == image) << "the image is not the server's";

@@ -27,10 +27,11 @@ protected:
     std::optional<nlohmann::json> firmwareStatusRecord(size_t from, const std::string &status) const;
     // "firmwareUpdate" messages the program sent to the agent after frame from.
     size_t firmwareUpdatesSent(size_t from) const;
-    // Expects the statuses after record from to be "Downloading" and then
-    // "Downloaded", with the image byte-equal and one more "firmwareUpdate"
-    // on the bus, or "DownloadFailed" and no image. Removes the image.
-    void expectOutcome(size_t from, bool downloaded, const std::string &image);
+    // Expects the statuses after record from to be "Downloading" and
+    // "DownloadFailed" for each failed attempt before the last, then
+    // "Downloading" and "Downloaded", with the image byte-equal and one more
+    // "firmwareUpdate" on the bus, or "DownloadFailed" and no image. Removes the image.
+    void expectOutcome(size_t from, bool downloaded, const std::string &image, int attempts = 1);
     // Every "firmwareUpdate" so far was for a download expectOutcome saw.
     void expectFirmwareUpdatesOnlyForDownloads() const;
 
