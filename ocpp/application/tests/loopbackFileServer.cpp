@@ -144,6 +144,12 @@ std::string LoopbackFileServer::lastTarget() const
     return lastTarget_;
 }
 
+double LoopbackFileServer::lastRequestTime() const
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    return lastRequestTime_;
+}
+
 void LoopbackFileServer::setTrickle(size_t bytes, std::chrono::milliseconds interval)
 {
     trickleBytes_ = std::max<size_t>(bytes, 1);
@@ -196,6 +202,7 @@ void LoopbackFileServer::answer(Connection &client)
     {
         std::lock_guard<std::mutex> hold(lock_);
         lastTarget_ = target;
+        lastRequestTime_ = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
         requests_++;
         auto found = redirects_.find(path);
         if (found != redirects_.end())

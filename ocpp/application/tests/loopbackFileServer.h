@@ -30,6 +30,8 @@ public:
     // Requests whose head was read, so far, and the target of the last one (path and query).
     int requests() const { return requests_; }
     std::string lastTarget() const;
+    // When the head of the last request was read: seconds since the epoch.
+    double lastRequestTime() const;
     // path answers 302 with this Location.
     void redirect(const std::string &path, const std::string &location);
     // A trickle sends this many bytes, then waits the interval.
@@ -56,9 +58,10 @@ private:
     std::atomic<int> ranges_{0};
     std::atomic<int> requests_{0};
     std::atomic<int> breaks_{0};
-    mutable std::mutex lock_;  // over the redirects and the last target
+    mutable std::mutex lock_;  // over the redirects and the last request
     std::map<std::string, std::string> redirects_;
     std::string lastTarget_;
+    double lastRequestTime_ = 0;
     std::atomic<size_t> trickleBytes_{64};
     std::atomic<long> trickleMilliseconds_{100};
     std::atomic<size_t> holdAt_;
