@@ -7,13 +7,10 @@
 #include "station_files.h"
 #include "testCertificates.h"
 
-#include <openssl/pem.h>
-#include <openssl/x509.h>
-
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sys/mount.h>
 #include <sys/stat.h>
 
 using nlohmann::json;
@@ -22,24 +19,6 @@ using namespace std::chrono_literals;
 namespace {
 
 const char caBundle[] = "/usr/lib/holmak/certs/ca-bundle.crt";
-const char machineCaFolder[] = "/etc/ssl/certs";
-
-void writeText(const std::string &path, const std::string &text)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
-// The name under which OpenSSL looks a CA up in a folder of hashed links.
-std::string hashedName(const std::string &pem)
-{
-    BIO *bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
-    X509 *certificate = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr);
-    BIO_free(bio);
-    char name[16];
-    snprintf(name, sizeof name, "%08lx.0", X509_subject_name_hash(certificate));
-    X509_free(certificate);
-    return name;
-}
 
 class FirmwareHttps : public FirmwareStation {
 protected:
@@ -53,44 +32,15 @@ protected:
     void TearDown() override
     {
         FirmwareStation::TearDown();
-        if (machineFolderReplaced)
-            umount(machineCaFolder);
         std::remove(caBundle);
-    }
-    // A server certificate and key for the subject alternative name, signed by issuer, as files.
-    std::pair<std::string, std::string> serverFiles(const std::string &name, const TestCertificate &issuer,
-                                                    const std::string &altName, long serial)
-    {
-        CertificateOptions options;
-        options.commonName = name;
-        options.ca = false;
-        options.issuer = &issuer;
-        options.subjectAltName = altName;
-        options.serial = serial;
-        TestCertificate made = makeCertificate(options);
-        std::string certificate = folder + "/" + name + ".crt", key = folder + "/" + name + ".key";
-        writeText(certificate, made.pem);
-        writeText(key, made.keyPem);
-        return {certificate, key};
-    }
-    void trustOnlyMachineWide(const TestCertificate &ca)
-    {
-        std::string machine = folder + "/machine-certs";
-        ASSERT_EQ(mkdir(machine.c_str(), 0755), 0);
-        writeText(machine + "/" + hashedName(ca.pem), ca.pem);
-        writeText(machine + "/ca-certificates.crt", ca.pem);
-        ASSERT_EQ(mount(machine.c_str(), machineCaFolder, nullptr, MS_BIND, nullptr), 0) << "cannot bind "
-                                                                                           << machineCaFolder;
-        machineFolderReplaced = true;
     }
     void trustInTheBundle(const TestCertificate &ca)
     {
-        ASSERT_EQ(system("mkdir -p /usr/lib/holmak/certs"), 0);
-        writeText(caBundle, ca.pem);
+        ASSERT_TRUE(mkdir("/usr/lib/holmak/certs", 0755) == 0 || errno == EEXIST);
+        std::ofstream(caBundle, std::ios::trunc) << ca.pem;
     }
 
     std::string folder;
-    bool machineFolderReplaced = false;
 };
 
 }  // namespace
@@ -105,15 +55,16 @@ TEST_F(FirmwareHttps, OnlyTheStationBundleAndTheRightHostAreTrusted)
     caOptions.serial = 2;
     TestCertificate machineCa = makeCertificate(caOptions);
     trustInTheBundle(stationCa);
-    trustOnlyMachineWide(machineCa);
+    MachineWideTrust machineWide(machineCa, folder);
+    ASSERT_TRUE(machineWide.bound()) << "cannot bind over the machine-wide CA folder";
 
     const std::string bytes = image(300000);
-    auto good = serverFiles("trusted", stationCa, "IP:127.0.0.1", 10);
-    auto stranger = serverFiles("stranger", machineCa, "IP:127.0.0.1", 11);
-    auto elsewhere = serverFiles("elsewhere", stationCa, "DNS:firmware.example.com", 12);
-    LoopbackFileServer trusted(bytes, good.first, good.second);
-    LoopbackFileServer untrusted(bytes, stranger.first, stranger.second);
-    LoopbackFileServer otherHost(bytes, elsewhere.first, elsewhere.second);
+    TlsFiles good = writeServerCertificate(folder, "trusted", stationCa, "IP:127.0.0.1", 10);
+    TlsFiles stranger = writeServerCertificate(folder, "stranger", machineCa, "IP:127.0.0.1", 11);
+    TlsFiles elsewhere = writeServerCertificate(folder, "elsewhere", stationCa, "DNS:firmware.example.com", 12);
+    LoopbackFileServer trusted(bytes, good.certificate, good.key);
+    LoopbackFileServer untrusted(bytes, stranger.certificate, stranger.key);
+    LoopbackFileServer otherHost(bytes, elsewhere.certificate, elsewhere.key);
     LoopbackFileServer plain(bytes);
     plain.redirect("/toHttps", trusted.url("/image"));
     startOnline();
