@@ -40,7 +40,8 @@ size_t FirmwareStation::updateFirmware(const std::string &writtenLocation, const
     }
     rawRequests_.push_back(id);
     std::string rest = members.dump();
-    std::string frame = "[2,\"" + id + "\",\"UpdateFirmware\",{\"location\":" + writtenLocation + "," + rest.substr(1) + "]";
+    std::string frame =
+        "[2,\"" + id + "\",\"UpdateFirmware\",{\"location\":" + writtenLocation + "," + rest.substr(1) + "]";
     central.sendRaw(frame);
     auto answer = central.waitFor(
         [&](const json &record) {

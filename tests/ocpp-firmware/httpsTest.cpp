@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
 
@@ -33,6 +34,7 @@ protected:
     {
         FirmwareStation::TearDown();
         std::remove(caBundle);
+        std::filesystem::remove_all(folder);
     }
     void trustInTheBundle(const TestCertificate &ca)
     {

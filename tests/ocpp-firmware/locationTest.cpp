@@ -42,8 +42,9 @@ TEST_F(FirmwareLocations, EachFormAndServerAnswerGivesItsOutcome)
     startOnline();
     const std::string port = std::to_string(server.port());
     // A pre-signed URL: its query is far over 127 characters and must reach the server whole.
-    const std::string signedQuery = "X-Amz-Algorithm=AWS4-HMAC-SHA256&X-Amz-Credential=station%2F20261227%2Feu&X-Amz-Expires=600"
-                                    "&X-Amz-Signature=" + std::string(512, 'c');
+    const std::string signedQuery =
+        "X-Amz-Algorithm=AWS4-HMAC-SHA256&X-Amz-Credential=station%2F20261227%2Feu&X-Amz-Expires=600&X-Amz-Signature=" +
+        std::string(512, 'c');
     struct Case {
         const char *name;
         std::string written;  // the location member as the request writes it
