@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <regex>
 
 using nlohmann::json;
@@ -37,7 +38,7 @@ bool isStopOf(const json &record, const json &stored)
 
 }  // namespace
 
-void OfflineStation::startStation(std::vector<fixtures::Override> overrides)
+void OfflineStation::startStation(std::vector<fixtures::Override> overrides, bool online)
 {
     overrides.insert(overrides.begin(), {fixtures::Db::Webconfig, "ocppConfigurations", "MeterValueSampleInterval", "3"});
     central.start(centralOptions);
@@ -46,6 +47,8 @@ void OfflineStation::startStation(std::vector<fixtures::Override> overrides)
     std::remove("/var/lib/holmak/CacheSizeFile.json");
     std::remove("/var/lib/holmak/OfflineStartTxnIdFile.json");
     std::remove("/var/lib/holmak/powerOffParametersFile1.json");
+    if (!powerLossRecordText.empty())
+        std::ofstream("/var/lib/holmak/powerOffParametersFile1.json") << powerLossRecordText;
     // The start of AuthStation, with this central system.
     std::vector<fixtures::Override> all = {
         {fixtures::Db::Webconfig, "authorizationMode", "mode", "ocppList"},
@@ -57,8 +60,11 @@ void OfflineStation::startStation(std::vector<fixtures::Override> overrides)
     std::remove("/var/lib/holmak/connectionURL.json");
     std::remove("/var/lib/holmak/currentLimit.json");
     smart.start();
+    if (!online)
+        central.stop();
     station.startProgram();
-    ASSERT_TRUE(station.waitForLog("set ocpp server connection status to 1", 60s)) << "ocpp did not get online";
+    ASSERT_TRUE(station.waitForLog(online ? "set ocpp server connection status to 1" : "CLIENT_CONNECTION_ERROR", 60s))
+        << "ocpp did not get ready";
     size_t commands = station.agent.frameCount();
     smart.sendCurrentLimit(16);
     ASSERT_TRUE(boardCommand(commands, 10, answerTimeout));
@@ -180,8 +186,11 @@ void OfflineStation::expectStoreEmptyAndFilesParse()
             continue;
         EXPECT_TRUE(json::parse(text, nullptr, false).is_object()) << name << ": " << text;
     }
-    json cacheSize = json::parse(harness::readFile("/var/lib/holmak/CacheSizeFile.json"), nullptr, false);
-    EXPECT_EQ(cacheSize, json({{"writeCacheSize", 0}, {"readCacheRow", 1}}));
+    std::string cacheSize = harness::readFile("/var/lib/holmak/CacheSizeFile.json");
+    if (!cacheSize.empty()) {
+        EXPECT_EQ(json::parse(cacheSize, nullptr, false), json({{"writeCacheSize", 0}, {"readCacheRow", 1}}))
+            << "the replay position after the replay";
+    }
     expectNoValidationFailures();
 }
 

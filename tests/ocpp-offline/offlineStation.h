@@ -20,8 +20,9 @@ protected:
         nlohmann::json payload;
     };
 
-    // Online with the given keys, MeterValues every few seconds.
-    void startStation(std::vector<fixtures::Override> overrides = {});
+    // With the given keys and MeterValues every few seconds: online, or with
+    // the central system stopped before ocpp starts.
+    void startStation(std::vector<fixtures::Override> overrides = {}, bool online = true);
 
     // The rows of cache.db in order; a row that is not a CALL frame fails the test.
     static std::vector<StoredFrame> storedFrames();
@@ -60,4 +61,5 @@ protected:
                          std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
 
     harness::CentralSystem::Options centralOptions;
+    std::string powerLossRecordText;  // written as powerOffParametersFile1.json before ocpp starts
 };
