@@ -36,6 +36,17 @@ bool isStopOf(const json &record, const json &stored)
            params.value("meterStop", -1) == stored.value("meterStop", -2);
 }
 
+// The transaction id the central system answered to the StartTransaction
+// with this unique id; -1 when none (a call left unanswered has no result).
+int answeredId(const std::vector<json> &records, const std::string &uniqueId)
+{
+    for (const json &record : records)
+        if (record.value("event", "") == "callResult" && record.value("method", "") == "StartTransaction" &&
+            record.value("messageId", "") == uniqueId && record.contains("result") && record["result"].is_object())
+            return record["result"].value("transactionId", -1);
+    return -1;
+}
+
 }  // namespace
 
 void OfflineStation::startStation(std::vector<fixtures::Override> overrides, bool online)
@@ -162,7 +173,7 @@ std::vector<json> OfflineStation::expectDelivered(const std::vector<StoredFrame>
         json expected = frame.payload;
         if (frame.action == "StartTransaction") {
             inOfflineStart = true;
-            realId = answeredTransactionId(frame.uniqueId);
+            realId = answeredId(records, frame.uniqueId);
             EXPECT_GT(realId, 0) << "the replayed start was not answered";
         } else if (inOfflineStart && expected.value("transactionId", 0) == 1) {
             expected["transactionId"] = realId;
