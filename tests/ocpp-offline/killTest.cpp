@@ -96,3 +96,28 @@ TEST_F(Killed, BetweenAReplayedFrameAndItsAnswer)
             return;
     }
 }
+
+TEST_F(Killed, RightAfterTheReplayedStopWasAnswered)
+{
+    startAllowingUnknownCards();
+    goOffline();
+    chargeOffline("KILLED4");
+    ASSERT_TRUE(waitForStored("MeterValues", 1));
+    stopByCard("KILLED4");
+    ASSERT_TRUE(waitForStored("StopTransaction", 1));
+    station.agent.unplug();
+    std::vector<StoredFrame> stored = storedFrames();
+    size_t logFrom = logMark();
+    comeBack([&] { answerStartsWith(54); });
+    std::string stopRow = std::to_string(stored.back().row);
+    ASSERT_TRUE(waitForLogAfter("replayed row " + stopRow + " answered and deleted", logFrom, 60s));
+    killOcpp();
+    size_t again = mark();
+    logFrom = logMark();
+    restartOcpp();
+    ASSERT_TRUE(central.waitForCall("BootNotification", 60s, again));
+    ASSERT_TRUE(waitForReplayDone(logFrom));
+    expectDelivered(stored);
+    EXPECT_TRUE(calls("StopTransaction", again).empty()) << "an answered stop was sent again";
+    expectStoreEmptyAndFilesParse();
+}

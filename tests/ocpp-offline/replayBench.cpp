@@ -66,6 +66,6 @@ TEST_F(ReplayBench, StoredThenReplayed)
     std::printf("ocpp CPU time from the reconnection to the end of the replay: %.0f ms\n", replaying);
     harness::printSummary("replay CPU ms per frame against storing one", replaying / stored.size(),
                           storing / stored.size());
-    harness::printSummary("replay wall s against one row every 2 s", wall, 2.0 * stored.size());
+    harness::printSummary("replay wall s against one row every 2 s", wall, 2.0 * (stored.size() - 1));
     expectStoreEmptyAndFilesParse();
 }
