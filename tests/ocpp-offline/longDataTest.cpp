@@ -17,12 +17,16 @@ TEST_F(LongData, TransactionDataArrivesWhole)
     auto keys = onlyRule("AllowOfflineTxForUnknownId");
     keys.insert(keys.end(), {{"MeterValuesSampledData", all}, {"StopTxnSampledData", all}});
     run({"all measurands on three phases", keys, "LONGDATA1", 0, OfflineRow::StopOfflineByCard, 91});
-    size_t longest = 0;
+    size_t stops = 0;
     for (const StoredFrame &frame : lastStored)
         if (frame.action == "StopTransaction") {
+            stops++;
             ASSERT_TRUE(frame.payload.contains("transactionData"));
-            longest = std::max(longest, frame.payload["transactionData"].dump(1).size());
             EXPECT_EQ(frame.payload["transactionData"][0]["sampledValue"].size(), 12u);
+            // From the member to the frame's end: longer than a 2047-character read would take.
+            size_t length = frame.text.size() - frame.text.find("\"transactionData\"");
+            EXPECT_GT(length, 2047u);
+            std::printf("stored transactionData: %zu characters\n", length);
         }
-    std::printf("stored transactionData: %zu characters\n", longest);
+    EXPECT_EQ(stops, 1u);
 }

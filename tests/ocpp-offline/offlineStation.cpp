@@ -100,7 +100,7 @@ std::vector<OfflineStation::StoredFrame> OfflineStation::storedFrames()
                 ADD_FAILURE() << "row " << row << " is not a CALL frame: " << (text ? text : "(null)");
                 continue;
             }
-            frames.push_back({row, frame[1], frame[2], frame[3]});
+            frames.push_back({row, frame[1], frame[2], frame[3], text});
         }
     }
     sqlite3_finalize(statement);

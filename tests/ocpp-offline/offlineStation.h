@@ -18,6 +18,7 @@ protected:
         std::string uniqueId;
         std::string action;
         nlohmann::json payload;
+        std::string text;  // the row as stored
     };
 
     // With the given keys and MeterValues every few seconds: online, or with
