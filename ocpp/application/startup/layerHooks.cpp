@@ -23,6 +23,10 @@
 #include "smartCharge/smartChargeLink.h"
 #include "smartChargeHooks.h"
 #include "startTransaction.h"
+#include "remoteStartTransaction.h"
+#include "remoteStopTransaction.h"
+#include "frames/triggeredMessages.h"
+#include "transaction/remoteDecisions.h"
 #include "station/seams.h"
 #include "stores/offlineQueueState.h"
 #include "stores/offlineReplayCursor.h"
@@ -117,6 +121,19 @@ void closeRunningSession()
         closeWebSocketSession();
 }
 
+int forwardRemoteStartProfile(const char *requestObject)
+{
+    SmartChargeRequest request;
+    request.jsonText = requestObject;
+    return smartChargeSendMessage(SMART_REMOTE_START_PROFILE, request);
+}
+
+std::string reportedDiagnosticsStatus()
+{
+    std::lock_guard<std::mutex> hold(stateLock);
+    return smartChargeState.diagnosticsStatus;
+}
+
 }  // namespace
 
 void connectLayers()
@@ -141,4 +158,7 @@ void connectLayers()
     smartHooks.localListEmpty = localListReportedEmpty;
     setSmartChargeHooks(smartHooks);
     setChargingStopper(stopCharging);
+    setRemoteStartHandlers(decideRemoteStart, forwardRemoteStartProfile);
+    setRemoteStopDecider(decideRemoteStop);
+    setDiagnosticsStatusReader(reportedDiagnosticsStatus);
 }

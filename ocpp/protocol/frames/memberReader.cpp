@@ -18,16 +18,14 @@ int nextSibling(const RequestObject &request, int i)
     return next;
 }
 
-}  // namespace
-
-bool tokenizeRequestObject(const char *text, RequestObject &request)
+bool tokenizeWithRoom(const char *text, RequestObject &request, size_t room)
 {
-    request.text = text ? text : "";
-    request.tokens.assign(REQUEST_TOKEN_MAX, JsonToken{});
+    request.text = text;
+    request.tokens.assign(room, JsonToken{});
     JsonTokenizer tokenizer;
     jsonTokenizerInit(&tokenizer);
     request.count = jsonTokenize(&tokenizer, request.text, strlen(request.text), request.tokens.data(),
-                                 REQUEST_TOKEN_MAX);
+                                 static_cast<unsigned>(room));
     if (request.count < 0) {
         logStandard(LOG_COLOUR_ERR, LOG_ERR, "Failed to parse JSON: %d\n", request.count);
         request.count = 0;
@@ -39,6 +37,19 @@ bool tokenizeRequestObject(const char *text, RequestObject &request)
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool tokenizeRequestObject(const char *text, RequestObject &request)
+{
+    return tokenizeWithRoom(text ? text : "", request, REQUEST_TOKEN_MAX);
+}
+
+bool tokenizeWholeRequestObject(const char *text, RequestObject &request)
+{
+    text = text ? text : "";
+    return tokenizeWithRoom(text, request, strlen(text) + 1);
 }
 
 bool requestObjectReadable(const RequestObject &request, const char *action)

@@ -22,6 +22,9 @@ struct RequestObject {
 // Tokenizes the object at text with room for REQUEST_TOKEN_MAX tokens. False,
 // logged, when it is not a readable object.
 bool tokenizeRequestObject(const char *text, RequestObject &request);
+// The same with room for every token the text can hold, for a request whose
+// members may outgrow that room (a charging profile with a long schedule).
+bool tokenizeWholeRequestObject(const char *text, RequestObject &request);
 
 // For a request without members: whether its object is readable; logged with
 // the action's name when not.
