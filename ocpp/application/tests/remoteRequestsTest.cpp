@@ -145,8 +145,9 @@ TEST_F(RemoteRequests, RemoteStartByIdTagConnectorPurposeAndRemoteAuthorisation)
         EXPECT_EQ(dispatch("RemoteStartTransaction", c.request.dump()), c.result) << c.name;
         EXPECT_EQ(sent(), c.sent) << c.name;
         EXPECT_STREQ(transactionState.IdTagRemoteStart, c.remoteTag) << c.name;
-        if (std::string(c.sent).find("RemoteStartProfileMessage") != std::string::npos)
+        if (std::string(c.sent).find("RemoteStartProfileMessage") != std::string::npos) {
             EXPECT_EQ(lastSmart["data"], c.request) << c.name << ": the request object, whole";
+        }
     }
     EXPECT_EQ(dispatch("RemoteStartTransaction", "[1,2]"), CALL_MALFORMED);
     EXPECT_EQ(sent(), "");
@@ -168,6 +169,21 @@ TEST_F(RemoteRequests, EveryAnswerEndsTheRemoteStartInProgress)
         dispatch("RemoteStartTransaction", R"({"idTag":"R2","connectorId":1})");
         EXPECT_EQ(sent(), authorizeRemote ? "answer:Accepted cs:Authorize" : "bus:Accepted(R2) smart:1 answer:Accepted")
             << authorizeRemote;
+    }
+}
+
+TEST_F(RemoteRequests, ARemoteStartRefusedByTheCentralSystemNeverStarts)
+{
+    for (const char *status : {"Blocked", "Invalid", "Expired", "ConcurrentTx", "Accepted"}) {
+        fresh();
+        setConfigFlag(ConfigKey::AuthorizeRemoteTxRequests, true);
+        dispatch("RemoteStartTransaction", R"({"idTag":"R1","connectorId":1})");
+        ASSERT_EQ(sent(), "answer:Accepted cs:Authorize");
+        std::string answer = std::string(R"({"idTagInfo":{"status":")") + status + "\"}}";
+        parseOcppJFrame(("[3,\"" + lastFrame[1].get<std::string>() + "\"," + answer + "]").c_str());
+        bool accepted = std::string(status) == "Accepted";
+        EXPECT_EQ(transactionState.remoteStartRequested, accepted ? 1 : 0) << status;
+        EXPECT_EQ(transactionState.chargingAuthorised, accepted ? 1 : 0) << status;
     }
 }
 
