@@ -57,13 +57,7 @@ protected:
     // AuthorizationResponse, "smart:<commandId>" or "smart:<type>" on the smart-charging link.
     std::string sent()
     {
-        std::vector<std::string> parts;
-        for (const std::string &frame : takeRoutingFrames()) {
-            json message = json::parse(frame);
-            if (message.value("type", "") == "AuthorizationResponse")
-                parts.push_back("bus:" + message["idTagInfo"]["status"].get<std::string>() + "(" +
-                                message["idTagInfo"].value("idTag", "") + ")");
-        }
+        std::vector<std::string> parts = takeAuthorizationResponses();
         for (const std::string &frame : takeSmartFrames()) {
             json message = json::parse(frame);
             lastSmart = message;
