@@ -22,7 +22,8 @@ RemoteStartProfileForwarder forwarder = nullptr;
 struct RemoteStart {
     std::string idTag;
     int connectorId = NO_CONNECTOR;
-    std::string purpose;  // empty: no charging profile
+    bool hasProfile = false;  // a chargingProfile came, with its purpose
+    std::string purpose;
     std::string error;
 };
 
@@ -38,6 +39,7 @@ void readProfile(const MemberReader &members, RemoteStart &start)
         return;
     }
     logStandard(LOG_COLOUR_INFO, LOG_INFO, "- chargingProfile: %s\n", text.c_str());
+    start.hasProfile = true;
     MemberReader profileMembers(profile);
     start.purpose = profileMembers.decodedText("chargingProfilePurpose");
     if (!profileMembers.ok())
@@ -113,20 +115,14 @@ int remoteStartTransactionRequest(const RequestObject &request, const char *uniq
         endWithoutDecision();
         return CALL_MALFORMED;
     }
-    if (!start.purpose.empty() && start.purpose != "TxProfile") {
-        logStandard(LOG_COLOUR_INFO, LOG_INFO, "- chargingProfilePurpose: %s\n", start.purpose.c_str());
-        endWithoutDecision();
-        remoteStartTransactionResponse(uniqueId, "Rejected");
-        return CALL_HANDLED;
-    }
-    if (!decider) {
-        logStandard(LOG_COLOUR_ERR, LOG_ERR, "RemoteStartTransaction: no decision registered\n");
+    logStandard(LOG_COLOUR_INFO, LOG_INFO, "- chargingProfilePurpose: %s\n", start.purpose.c_str());
+    if ((start.hasProfile && start.purpose != "TxProfile") || !decider) {
         endWithoutDecision();
         remoteStartTransactionResponse(uniqueId, "Rejected");
         return CALL_HANDLED;
     }
     // The service gets only the profile of a start that was accepted.
-    if (decider(uniqueId, start.idTag.c_str(), start.connectorId) && !start.purpose.empty() &&
+    if (decider(uniqueId, start.idTag.c_str(), start.connectorId) && start.hasProfile &&
         (!forwarder || forwarder(objectText(*read).c_str()) != 0))
         logStandard(LOG_COLOUR_ERR, LOG_ERR, "RemoteStartTransaction: TxProfile not passed to the smart-charging service\n");
     return CALL_HANDLED;

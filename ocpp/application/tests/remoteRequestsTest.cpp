@@ -110,6 +110,8 @@ TEST_F(RemoteRequests, RemoteStartByIdTagConnectorPurposeAndRemoteAuthorisation)
         {"TxDefaultProfile: no decision", false,
          {{"idTag", "R1"}, {"connectorId", 1}, {"chargingProfile", txProfile("TxDefaultProfile")}}, CALL_HANDLED,
          "answer:Rejected", ""},
+        {"empty purpose", false, {{"idTag", "R1"}, {"chargingProfile", txProfile("")}}, CALL_HANDLED,
+         "answer:Rejected", ""},
         {"authorised first", true, {{"idTag", "r2"}, {"connectorId", 1}}, CALL_HANDLED, "answer:Accepted cs:Authorize",
          "R2"},
         {"authorised first with a TxProfile", true,
