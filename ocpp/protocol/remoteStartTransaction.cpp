@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 
+#include "chargingProfile.h"
 #include "frames/oneMemberAnswers.h"
 #include "logging.h"
 #include "ocppJFrameParser.h"
@@ -16,43 +17,23 @@ namespace {
 enum { ID_TAG_MAX = 20, NO_CONNECTOR = -1 };
 
 RemoteStartDecider decider = nullptr;
-RemoteStartProfileForwarder forwarder = nullptr;
 
 // What the request asks for, once every member it needs was read.
 struct RemoteStart {
     std::string idTag;
     int connectorId = NO_CONNECTOR;
-    bool hasProfile = false;  // a chargingProfile came, with its purpose
-    std::string purpose;
+    bool hasProfile = false;
+    ChargingProfile profile;
     std::string error;
 };
 
-// The profile may carry a long schedule: its own tokens, as many as it needs.
-void readProfile(const MemberReader &members, RemoteStart &start)
-{
-    std::string text;
-    if (!members.written("chargingProfile", text) || text == "null")
-        return;
-    RequestObject profile;
-    if (!tokenizeWholeRequestObject(text.c_str(), profile)) {
-        start.error = "chargingProfile is not an object";
-        return;
-    }
-    logStandard(LOG_COLOUR_INFO, LOG_INFO, "- chargingProfile: %s\n", text.c_str());
-    start.hasProfile = true;
-    MemberReader profileMembers(profile);
-    start.purpose = profileMembers.decodedText("chargingProfilePurpose");
-    if (!profileMembers.ok())
-        start.error = "chargingProfile: " + profileMembers.error();
-}
-
+// request is tokenized whole: a profile's periods outgrow the dispatcher's token room.
 RemoteStart readRemoteStart(const RequestObject &request)
 {
     RemoteStart start;
     MemberReader members(request);
     start.idTag = members.decodedText("idTag");
-    std::string written;
-    if (members.written("connectorId", written))
+    if (members.has("connectorId"))
         start.connectorId = members.integer("connectorId", INT_MIN, INT_MAX);
     if (!members.ok()) {
         start.error = members.error();
@@ -68,7 +49,10 @@ RemoteStart readRemoteStart(const RequestObject &request)
             c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
     logStandard(LOG_COLOUR_INFO, LOG_INFO, "upper idtag: %s\n", start.idTag.c_str());
     logStandard(LOG_COLOUR_INFO, LOG_INFO, "- connectorId: %d\n", start.connectorId);
-    readProfile(members, start);
+    std::string written;
+    start.hasProfile = members.written("chargingProfile", written) && written != "null";
+    if (start.hasProfile && !readChargingProfile(request, "chargingProfile", start.profile, start.error))
+        start.error = "chargingProfile: " + start.error;
     return start;
 }
 
@@ -80,18 +64,11 @@ void endWithoutDecision()
         transactionState.remote_start_message_received--;
 }
 
-std::string objectText(const RequestObject &request)
-{
-    const JsonToken &object = request.tokens[0];
-    return std::string(request.text + object.start, static_cast<size_t>(object.end - object.start));
-}
-
 }  // namespace
 
-void setRemoteStartHandlers(RemoteStartDecider newDecider, RemoteStartProfileForwarder newForwarder)
+void setRemoteStartDecider(RemoteStartDecider newDecider)
 {
     decider = newDecider;
-    forwarder = newForwarder;
 }
 
 int remoteStartTransactionRequest(const RequestObject &request, const char *uniqueId)
@@ -104,26 +81,24 @@ int remoteStartTransactionRequest(const RequestObject &request, const char *uniq
     }
     printf("--> JSON PARSER <--\n");
     logStandard(LOG_COLOUR_INFO, LOG_INFO, "Remote Start Transaction Message Received :\n");
-    // A profile's schedule may outgrow the dispatcher's token room.
     RequestObject whole;
-    const RequestObject *read = &request;
-    if (request.count < 1 && tokenizeWholeRequestObject(request.text, whole))
-        read = &whole;
-    RemoteStart start = readRemoteStart(*read);
+    tokenizeWholeObject(request.text, whole);
+    RemoteStart start = readRemoteStart(whole);
     if (!start.error.empty()) {
         logStandard(LOG_COLOUR_ERR, LOG_ERR, "RemoteStartTransaction: %s\n", start.error.c_str());
         endWithoutDecision();
         return CALL_MALFORMED;
     }
-    logStandard(LOG_COLOUR_INFO, LOG_INFO, "- chargingProfilePurpose: %s\n", start.purpose.c_str());
-    if ((start.hasProfile && start.purpose != "TxProfile") || !decider) {
+    if (start.hasProfile)
+        logStandard(LOG_COLOUR_INFO, LOG_INFO, "- chargingProfilePurpose: %s\n", start.profile.purpose.c_str());
+    if ((start.hasProfile && start.profile.purpose != "TxProfile") || !decider) {
         endWithoutDecision();
         remoteStartTransactionResponse(uniqueId, "Rejected");
         return CALL_HANDLED;
     }
-    // The service gets only the profile of a start that was accepted.
-    if (decider(uniqueId, start.idTag.c_str(), start.connectorId) && start.hasProfile &&
-        (!forwarder || forwarder(objectText(*read).c_str()) != 0))
-        logStandard(LOG_COLOUR_ERR, LOG_ERR, "RemoteStartTransaction: TxProfile not passed to the smart-charging service\n");
+    // Decided first: only the profile of an accepted start reaches the service
+    // and sets the current limit.
+    if (decider(uniqueId, start.idTag.c_str(), start.connectorId) && start.hasProfile)
+        forwardAcceptedProfile(SmartForward::RemoteStartProfile, request.text, start.profile);
     return CALL_HANDLED;
 }

@@ -5,10 +5,8 @@
 
 #include "requestHandler.h"
 
-// Registered at start-up: the decision (true when accepted; it sends the
-// answer) and the forwarding of the request object to the service (0 when sent).
+// Registered at start-up: the decision, true when accepted; it sends the answer.
 using RemoteStartDecider = bool (*)(const char *uniqueId, const char *idTag, int connectorId);
-using RemoteStartProfileForwarder = int (*)(const char *requestObject);
-void setRemoteStartHandlers(RemoteStartDecider decider, RemoteStartProfileForwarder forwarder);
+void setRemoteStartDecider(RemoteStartDecider decider);
 
 int remoteStartTransactionRequest(const RequestObject &request, const char *uniqueId);

@@ -18,8 +18,13 @@
 #include "getConfiguration.h"
 #include "dataTransfer.h"
 #include "clearCache.h"
+#include "cancelReservation.h"
+#include "reserveNow.h"
 #include "getLocalListVersion.h"
 #include "sendLocalList.h"
+#include "setChargingProfile.h"
+#include "clearChargingProfile.h"
+#include "getCompositeSchedule.h"
 #include "link/frameRedaction.h"
 #include "frames/memberReader.h"
 #include "logging.h"
@@ -48,6 +53,8 @@ const struct {
     {"\"SendLocalList\"", sendLocalListRequest},
     {"\"GetLocalListVersion\"", getLocalListVersionRequest},
     {"\"ClearCache\"", clearCacheRequest},
+    {"\"CancelReservation\"", cancelReservationRequest},
+    {"\"ReserveNow\"", reserveNowRequest},
     {"\"ChangeConfiguration\"", changeConfigurationRequest},
     {"\"DataTransfer\"", dataTransferRequest},
     {"\"GetConfiguration\"", getConfigurationRequest},
@@ -58,6 +65,9 @@ const struct {
     {"\"InstallCertificate\"", installCertificateRequest},
     {"\"SignedUpdateFirmware\"", signedUpdateFirmwareRequest},
     {"\"UpdateFirmware\"", updateFirmwareRequest},
+    {"\"SetChargingProfile\"", setChargingProfileRequest},
+    {"\"ClearChargingProfile\"", clearChargingProfileRequest},
+    {"\"GetCompositeSchedule\"", getCompositeScheduleRequest},
     {"\"RemoteStartTransaction\"", remoteStartTransactionRequest},
     {"\"RemoteStopTransaction\"", remoteStopTransactionRequest},
     {"\"TriggerMessage\"", triggerMessageRequest},

@@ -3,12 +3,23 @@
 // the running one stops with reason "Remote".
 #include "remoteStation.h"
 
+#include <ctime>
+
 using nlohmann::json;
 using namespace std::chrono_literals;
 
 namespace {
 
 const auto answerTimeout = 10s;
+
+// An expiry ten minutes from now, as the central system writes it.
+std::string inTenMinutes()
+{
+    std::time_t later = std::time(nullptr) + 600;
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", std::gmtime(&later));
+    return text;
+}
 
 json profile(const char *purpose)
 {
@@ -64,11 +75,15 @@ TEST_F(RemoteStart, ByIdTagConnectorPurposeAndRemoteAuthorisation)
         const char *answer;
         const char *startedAs;  // the idTag the session runs under; nullptr: none starts
         bool profileForwarded;
+        const char *reservedFor = nullptr;  // the connector is reserved for this idTag first
     } cases[] = {
         {"plain", false, {{"idTag", "remote1"}, {"connectorId", 1}}, "Accepted", "REMOTE1", false},
         {"no connector named", false, {{"idTag", "REMOTE2"}}, "Accepted", "REMOTE2", false},
         {"connector 0", false, {{"idTag", "REMOTE3"}, {"connectorId", 0}}, "Rejected", nullptr, false},
         {"connector 2 of one", false, {{"idTag", "REMOTE3"}, {"connectorId", 2}}, "Rejected", nullptr, false},
+        // The vehicle's state is known from here on: a reservation can be taken.
+        {"reserved for it", false, {{"idTag", "RES1"}, {"connectorId", 1}}, "Accepted", "RES1", false, "RES1"},
+        {"reserved for another", false, {{"idTag", "OTHER1"}, {"connectorId", 1}}, "Rejected", nullptr, false, "RES1"},
         {"TxProfile", false, {{"idTag", "REMOTE4"}, {"connectorId", 1}, {"chargingProfile", profile("TxProfile")}},
          "Accepted", "REMOTE4", true},
         {"TxProfile of a refused start", false,
@@ -83,7 +98,12 @@ TEST_F(RemoteStart, ByIdTagConnectorPurposeAndRemoteAuthorisation)
          "Accepted", "REMOTE7", true},
         {"authorised first, ChargePointMaxProfile", true,
          {{"idTag", "REMOTE8"}, {"chargingProfile", profile("ChargePointMaxProfile")}}, "Rejected", nullptr, false},
+        {"authorised first, reserved for it", true, {{"idTag", "RES2"}, {"connectorId", 1}}, "Accepted", "RES2", false,
+         "RES2"},
+        {"authorised first, reserved for another", true, {{"idTag", "OTHER2"}, {"connectorId", 1}}, "Rejected",
+         nullptr, false, "RES2"},
     };
+    int reservationId = 40;
     bool authorizeRemote = false;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -92,8 +112,19 @@ TEST_F(RemoteStart, ByIdTagConnectorPurposeAndRemoteAuthorisation)
             authorizeRemote = c.authorizeRemote;
         }
         size_t from = mark();
+        if (c.reservedFor) {
+            EXPECT_EQ(status("ReserveNow", {{"connectorId", 1},
+                                            {"expiryDate", inTenMinutes()},
+                                            {"idTag", c.reservedFor},
+                                            {"reservationId", ++reservationId}}),
+                      "Accepted");
+            ASSERT_TRUE(statusNotification(from, "Reserved", answerTimeout));
+        }
         station.agent.plugIn();
-        ASSERT_TRUE(statusNotification(from, "Preparing", answerTimeout));
+        if (c.reservedFor)
+            heartbeatMark();
+        else
+            ASSERT_TRUE(statusNotification(from, "Preparing", answerTimeout));
         size_t smartFrom = smart.frameCount();
         agentFrom = station.agent.frameCount();
         EXPECT_EQ(status("RemoteStartTransaction", c.request), c.answer);
@@ -107,7 +138,7 @@ TEST_F(RemoteStart, ByIdTagConnectorPurposeAndRemoteAuthorisation)
             EXPECT_EQ((*forwarded)["data"], c.request) << "the request object as the central system sent it";
         }
         if (c.startedAs) {
-            if (!c.authorizeRemote)
+            if (!c.authorizeRemote && !c.reservedFor)
                 EXPECT_TRUE(smartCommand(smartFrom, 1, answerTimeout)) << "start charging";
             chargeAndStopRemotely(c.startedAs, from);
         } else {
@@ -125,6 +156,8 @@ TEST_F(RemoteStart, ByIdTagConnectorPurposeAndRemoteAuthorisation)
             heartbeatMark();
             EXPECT_TRUE(calls("StartTransaction", from).empty());
             size_t unplugged = mark();
+            if (c.reservedFor)
+                EXPECT_EQ(status("CancelReservation", {{"reservationId", reservationId}}), "Accepted");
             station.agent.unplug();
             ASSERT_TRUE(statusNotification(unplugged, "Available", answerTimeout));
         }

@@ -20,7 +20,7 @@ namespace {
 using nlohmann::json;
 
 // A TxProfile with this many periods: 7 tokens each, past the dispatcher's token room when long.
-json txProfile(const char *purpose, int periods = 1)
+json txProfile(const char *purpose, int periods = 1, const char *unit = "A")
 {
     json schedule = json::array();
     for (int n = 0; n < periods; n++)
@@ -29,7 +29,7 @@ json txProfile(const char *purpose, int periods = 1)
             {"stackLevel", 0},
             {"chargingProfilePurpose", purpose},
             {"chargingProfileKind", "Absolute"},
-            {"chargingSchedule", {{"chargingRateUnit", "A"}, {"chargingSchedulePeriod", schedule}}}};
+            {"chargingSchedule", {{"chargingRateUnit", unit}, {"chargingSchedulePeriod", schedule}}}};
 }
 
 class RemoteRequests : public DispatchStation {
@@ -147,6 +147,28 @@ TEST_F(RemoteRequests, RemoteStartByIdTagConnectorPurposeAndRemoteAuthorisation)
     }
     EXPECT_EQ(dispatch("RemoteStartTransaction", "[1,2]"), CALL_MALFORMED);
     EXPECT_EQ(sent(), "");
+}
+
+TEST_F(RemoteRequests, OnlyAnAcceptedTxProfileInAmperesSetsTheCurrentLimit)
+{
+    struct Case {
+        const char *name;
+        int connectorId;
+        const char *unit;
+        int limit;  // charging_profile_current_limit afterwards
+    } cases[] = {
+        {"accepted, in A", 1, "A", 16},
+        {"accepted, in W: no current", 1, "W", -1},
+        {"refused, in A", 2, "A", -1},
+    };
+    for (const Case &c : cases) {
+        fresh();
+        connectorState.charging_profile_current_limit = -1;
+        json request = {{"idTag", "R1"}, {"connectorId", c.connectorId}, {"chargingProfile", txProfile("TxProfile", 1, c.unit)}};
+        dispatch("RemoteStartTransaction", request.dump());
+        sent();
+        EXPECT_EQ(connectorState.charging_profile_current_limit, c.limit) << c.name;
+    }
 }
 
 TEST_F(RemoteRequests, EveryAnswerEndsTheRemoteStartInProgress)

@@ -87,9 +87,8 @@ bool readTriggerRequest(const RequestObject &request, const char *action, std::s
 {
     MemberReader members(request);
     requestedMessage = members.decodedText("requestedMessage");
-    std::string written;
     connectorId = ownConnectorId();
-    if (members.written("connectorId", written) && written != "null")
+    if (members.has("connectorId"))
         connectorId = members.integer("connectorId", INT_MIN, INT_MAX);
     if (!members.ok()) {
         logStandard(LOG_COLOUR_ERR, LOG_ERR, "%s: %s\n", action, members.error().c_str());
