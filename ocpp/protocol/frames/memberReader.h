@@ -22,6 +22,7 @@ struct RequestObject {
 // Tokenizes the object at text with room for REQUEST_TOKEN_MAX tokens. False,
 // logged, when it is not a readable object.
 bool tokenizeRequestObject(const char *text, RequestObject &request);
+
 // The same with room for every token the text can hold, for a request whose
 // members may not fit the handlers' room (a charging profile's periods).
 bool tokenizeWholeObject(const char *text, RequestObject &request);
