@@ -11,6 +11,10 @@
 #include "installCertificate.h"
 #include "signedUpdateFirmware.h"
 #include "updateFirmware.h"
+#include "remoteStartTransaction.h"
+#include "remoteStopTransaction.h"
+#include "triggerMessage.h"
+#include "extendedTriggerMessage.h"
 #include "getConfiguration.h"
 #include "dataTransfer.h"
 #include "clearCache.h"
@@ -64,6 +68,10 @@ const struct {
     {"\"SetChargingProfile\"", setChargingProfileRequest},
     {"\"ClearChargingProfile\"", clearChargingProfileRequest},
     {"\"GetCompositeSchedule\"", getCompositeScheduleRequest},
+    {"\"RemoteStartTransaction\"", remoteStartTransactionRequest},
+    {"\"RemoteStopTransaction\"", remoteStopTransactionRequest},
+    {"\"TriggerMessage\"", triggerMessageRequest},
+    {"\"ExtendedTriggerMessage\"", extendedTriggerMessageRequest},
 };
 
 }  // namespace

@@ -23,6 +23,10 @@
 #include "smartCharge/smartChargeLink.h"
 #include "smartChargeHooks.h"
 #include "startTransaction.h"
+#include "remoteStartTransaction.h"
+#include "remoteStopTransaction.h"
+#include "frames/triggeredMessages.h"
+#include "transaction/remoteDecisions.h"
 #include "station/seams.h"
 #include "stores/offlineQueueState.h"
 #include "stores/offlineReplayCursor.h"
@@ -137,6 +141,12 @@ void closeRunningSession()
         closeWebSocketSession();
 }
 
+std::string reportedDiagnosticsStatus()
+{
+    std::lock_guard<std::mutex> hold(stateLock);
+    return smartChargeState.diagnosticsStatus;
+}
+
 }  // namespace
 
 void connectLayers()
@@ -162,4 +172,7 @@ void connectLayers()
     smartHooks.forward = forwardToService;
     setSmartChargeHooks(smartHooks);
     setChargingStopper(stopCharging);
+    setRemoteStartDecider(decideRemoteStart);
+    setRemoteStopDecider(decideRemoteStop);
+    setDiagnosticsStatusReader(reportedDiagnosticsStatus);
 }
