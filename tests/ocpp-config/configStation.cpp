@@ -2,6 +2,8 @@
 
 #include "station_files.h"
 
+#include <sqlite3.h>
+
 using nlohmann::json;
 using namespace std::chrono_literals;
 
@@ -9,6 +11,19 @@ namespace {
 const auto answerTimeout = 15s;
 const auto bootTimeout = 60s;
 }  // namespace
+
+DatabaseLock::DatabaseLock(const std::string &path)
+{
+    if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK ||
+        sqlite3_exec(db_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        ADD_FAILURE() << "cannot lock " << path << ": " << sqlite3_errmsg(db_);
+}
+
+DatabaseLock::~DatabaseLock()
+{
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db_);
+}
 
 json ConfigStation::result(const std::string &action, const json &params)
 {

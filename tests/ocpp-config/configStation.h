@@ -9,6 +9,21 @@
 #include <string>
 #include <vector>
 
+struct sqlite3;
+
+// Another program (the web-configuration service, the smart-charging
+// service) holds a write lock on a database for the life of this object.
+class DatabaseLock {
+public:
+    explicit DatabaseLock(const std::string &path);
+    ~DatabaseLock();
+    DatabaseLock(const DatabaseLock &) = delete;
+    DatabaseLock &operator=(const DatabaseLock &) = delete;
+
+private:
+    sqlite3 *db_ = nullptr;
+};
+
 class ConfigStation : public TransactionStation {
 protected:
     // Sends one call and returns its result (a failure and null when none comes).

@@ -4,8 +4,6 @@
 // interval beyond the limit.
 #include "configStation.h"
 
-#include <sqlite3.h>
-
 #include <cstdio>
 #include <sys/stat.h>
 
@@ -17,25 +15,6 @@ namespace {
 const char *const webconfigDb = "/var/lib/holmak/webconfig.db";
 
 class KeptChanges : public ConfigStation {};
-
-// Another writer (the web-configuration service) holds webconfig.db.
-class WebconfigLock {
-public:
-    WebconfigLock()
-    {
-        if (sqlite3_open(webconfigDb, &db_) != SQLITE_OK || sqlite3_exec(db_, "BEGIN EXCLUSIVE", nullptr, nullptr,
-                                                                         nullptr) != SQLITE_OK)
-            ADD_FAILURE() << "cannot lock webconfig.db: " << sqlite3_errmsg(db_);
-    }
-    ~WebconfigLock()
-    {
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close(db_);
-    }
-
-private:
-    sqlite3 *db_ = nullptr;
-};
 
 }  // namespace
 
@@ -145,7 +124,7 @@ TEST_F(KeptChanges, AChangeWebconfigCannotTakeIsRefusedAndNotKept)
             status = changeStatus(c.key, c.value);
             ASSERT_EQ(std::rename(away.c_str(), webconfigDb), 0);
         } else if (std::string(c.how) == "locked") {
-            WebconfigLock lock;
+            DatabaseLock lock(webconfigDb);
             status = changeStatus(c.key, c.value);
         } else {
             ASSERT_EQ(mkdir(urlFile.c_str(), 0755), 0);
