@@ -132,14 +132,16 @@ TEST_F(LocalList, GetLocalListVersionReadsWhatTheServiceKeeps)
         {"{\"ListVersion\": 7}", json(), 7},
         {nullptr, json::array(), 0},  // emptied by a Full list: 0 whatever the file says
         {"{\"ListVersion\": 8}", json::array({entry("LISTED1", "Accepted")}), 8},
+        {"{\"ListVersion\": 3000000000}", json(), 0},  // never wrapped
         {"{\"ListVersion\": ", json(), 0},
         {"", json(), 0},
     };
     int version = 20;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file ? c.file : "(kept)");
-        if (!c.list.is_null())
+        if (!c.list.is_null()) {
             EXPECT_EQ(sendLocalList(version++, "Full", c.list), "Accepted");
+        }
         if (c.file)
             std::ofstream(versionFile, std::ios::trunc) << c.file;
         EXPECT_EQ(listVersion(), c.answered);
@@ -183,8 +185,9 @@ TEST_F(LocalList, ClearCacheEmptiesTheCacheOrSaysItCouldNot)
         }
         EXPECT_EQ(status, c.answered);
         EXPECT_EQ(cachedRows(), c.rowsAfter);
-        if (state == "a folder in its place")
+        if (state == "a folder in its place") {
             ASSERT_EQ(rmdir(cacheDb), 0);
+        }
     }
 
     // An emptied cache no longer lets a card in on its own: it goes to the central system.
