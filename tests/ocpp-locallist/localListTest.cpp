@@ -65,6 +65,17 @@ protected:
         return result("SendLocalList", params).value("status", "<none>");
     }
     int listVersion() { return result("GetLocalListVersion", json::object()).value("listVersion", -999); }
+    // The card is not decided by the station: it goes to the central system, which refuses it.
+    void expectDecidedByTheCentralSystem(const std::string &card)
+    {
+        central.setIdTagStatus(card, "Invalid");
+        size_t from = mark();
+        size_t agentFrom = present(card);
+        auto response = authorizationResponse(agentFrom, answerTimeout);
+        ASSERT_TRUE(response) << card;
+        EXPECT_EQ((*response)["status"], "Invalid") << card;
+        EXPECT_EQ(calls("Authorize", from).size(), 1u) << card;
+    }
 };
 
 }  // namespace
@@ -193,13 +204,7 @@ TEST_F(LocalList, ClearCacheEmptiesTheCacheOrSaysItCouldNot)
     // An emptied cache no longer lets a card in on its own: it goes to the central system.
     writeAuthorizationCache({"CACHED1"});
     EXPECT_EQ(result("ClearCache", json::object()).value("status", ""), "Accepted");
-    central.setIdTagStatus("CACHED1", "Invalid");
-    size_t from = mark();
-    size_t agentFrom = present("CACHED1");
-    auto response = authorizationResponse(agentFrom, answerTimeout);
-    ASSERT_TRUE(response);
-    EXPECT_EQ((*response)["status"], "Invalid");
-    EXPECT_EQ(calls("Authorize", from).size(), 1u);
+    expectDecidedByTheCentralSystem("CACHED1");
     expectNoValidationFailures();
 }
 
@@ -211,17 +216,11 @@ TEST_F(LocalList, ACardOnTheSentListIsAcceptedByTheStationItself)
     // What the service does with the list it took over.
     writeLocalList({"LISTED1"});
 
-    central.setIdTagStatus("OTHER1", "Invalid");
-    size_t from = mark();
-    size_t agentFrom = present("OTHER1");
-    auto other = authorizationResponse(agentFrom, answerTimeout);
-    ASSERT_TRUE(other);
-    EXPECT_EQ((*other)["status"], "Invalid");
-    EXPECT_EQ(calls("Authorize", from).size(), 1u) << "a card off the list goes to the central system";
+    expectDecidedByTheCentralSystem("OTHER1");  // off the list
 
     size_t listedFrom = mark();
     size_t smartFrom = smart.frameCount();
-    agentFrom = present("LISTED1");
+    size_t agentFrom = present("LISTED1");
     auto listed = authorizationResponse(agentFrom, answerTimeout);
     ASSERT_TRUE(listed);
     EXPECT_EQ(*listed, json({{"status", "Accepted"}, {"idTag", "LISTED1"}}));
