@@ -14,8 +14,13 @@
 #include "getConfiguration.h"
 #include "dataTransfer.h"
 #include "clearCache.h"
+#include "cancelReservation.h"
+#include "reserveNow.h"
 #include "getLocalListVersion.h"
 #include "sendLocalList.h"
+#include "setChargingProfile.h"
+#include "clearChargingProfile.h"
+#include "getCompositeSchedule.h"
 #include "link/frameRedaction.h"
 #include "frames/memberReader.h"
 #include "logging.h"
@@ -44,6 +49,8 @@ const struct {
     {"\"SendLocalList\"", sendLocalListRequest},
     {"\"GetLocalListVersion\"", getLocalListVersionRequest},
     {"\"ClearCache\"", clearCacheRequest},
+    {"\"CancelReservation\"", cancelReservationRequest},
+    {"\"ReserveNow\"", reserveNowRequest},
     {"\"ChangeConfiguration\"", changeConfigurationRequest},
     {"\"DataTransfer\"", dataTransferRequest},
     {"\"GetConfiguration\"", getConfigurationRequest},
@@ -54,6 +61,9 @@ const struct {
     {"\"InstallCertificate\"", installCertificateRequest},
     {"\"SignedUpdateFirmware\"", signedUpdateFirmwareRequest},
     {"\"UpdateFirmware\"", updateFirmwareRequest},
+    {"\"SetChargingProfile\"", setChargingProfileRequest},
+    {"\"ClearChargingProfile\"", clearChargingProfileRequest},
+    {"\"GetCompositeSchedule\"", getCompositeScheduleRequest},
 };
 
 }  // namespace
