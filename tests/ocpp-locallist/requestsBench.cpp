@@ -1,7 +1,7 @@
 // Figures, not a test: 500 central-system requests mixed in turn --
-// TriggerMessage, ChangeAvailability (Inoperative and Operative by turns),
-// ReserveNow, CancelReservation of that reservation, GetLocalListVersion --
-// each sent a random pause after the previous answer, so that they do not
+// TriggerMessage, ReserveNow and CancelReservation of that reservation,
+// ChangeAvailability (Inoperative, then Operative before the next
+// reservation), GetLocalListVersion -- on an idle connector, each sent a random pause after the previous answer, so that they do not
 // keep step with ocpp's own periods. Prints the spread of the round trip as
 // the central system's records time it (its CALL to the station's CALLRESULT
 // or CALLERROR: a request the station does not handle yet still has one), per
@@ -36,18 +36,22 @@ std::string utcIn(std::time_t seconds)
     return text;
 }
 
-// The n-th request of the mix.
+// The n-th request of the mix: ten in turn, so that every reservation finds
+// the connector Operative.
 std::pair<std::string, json> request(int n)
 {
     int reservationId = 1000 + n / 5;
-    switch (n % 5) {
-    case 0: return {"TriggerMessage", {{"requestedMessage", "Heartbeat"}}};
+    switch (n % 10) {
+    case 0:
+    case 5: return {"TriggerMessage", {{"requestedMessage", "Heartbeat"}}};
     case 1:
-        return {"ChangeAvailability", {{"connectorId", 1}, {"type", (n / 5) % 2 ? "Operative" : "Inoperative"}}};
-    case 2:
+    case 7:
         return {"ReserveNow",
                 {{"connectorId", 1}, {"expiryDate", utcIn(3600)}, {"idTag", "BENCH1"}, {"reservationId", reservationId}}};
-    case 3: return {"CancelReservation", {{"reservationId", reservationId}}};
+    case 2:
+    case 8: return {"CancelReservation", {{"reservationId", reservationId}}};
+    case 3: return {"ChangeAvailability", {{"connectorId", 1}, {"type", "Inoperative"}}};
+    case 6: return {"ChangeAvailability", {{"connectorId", 1}, {"type", "Operative"}}};
     default: return {"GetLocalListVersion", json::object()};
     }
 }
@@ -82,6 +86,9 @@ class RequestsBench : public ConfigStation {};
 TEST_F(RequestsBench, MixedRequestsAtRandomIntervals)
 {
     startOnline();
+    // An idle connector, reported: the board's pilot state is known.
+    station.agent.setPilotState(0);
+    ASSERT_TRUE(statusNotification(0, "Available", 10s));
     std::map<std::string, std::vector<double>> byAction;
     std::map<std::string, std::map<std::string, int>> answers;
     std::vector<double> all;
