@@ -1,5 +1,6 @@
 #include "getLocalListVersion.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "frames/oneMemberAnswers.h"
@@ -16,9 +17,15 @@ int getLocalListVersionRequest(const RequestObject &request, const char *uniqueI
     if (!requestObjectReadable(request, "GetLocalListVersion"))
         return CALL_MALFORMED;
     const SmartChargeHooks &hooks = smartChargeHooks();
-    long version = 0;
+    long long version = 0;
     if (isLocalListVersionFileExist() && !(hooks.localListEmpty && hooks.localListEmpty()))
         version = readLocalListVersion();
+    // A version the answer cannot carry would reach the central system wrapped
+    // or as "not supported" (-1): 0 makes it send the whole list again.
+    if (version < 0 || version > INT32_MAX) {
+        logStandard(LOG_COLOUR_ERR, LOG_ERR, "local list version %lld is none a list can have, answered 0\n", version);
+        version = 0;
+    }
     getLocalListVersionResponse(uniqueId, static_cast<int>(version));
     return CALL_HANDLED;
 }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "linkStation.h"
+#include "server_certificates.h"
 #include "station_files.h"
 
 using namespace std::chrono_literals;
@@ -14,36 +15,12 @@ namespace {
 const auto bootWait = 40s;
 const char caBundle[] = "/usr/lib/holmak/certs/ca-bundle.crt";
 
-void run(const std::string &command)
-{
-    ASSERT_EQ(system((command + " >/dev/null 2>&1").c_str()), 0) << command;
-}
-
-// A CA and a server certificate for 127.0.0.1 signed by it, in dir.
-void makeCertificates(const std::string &dir, const std::string &caName)
-{
-    run("mkdir -p " + dir);
-    run("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj '/CN=" + caName + "' -keyout " + dir +
-        "/ca.key -out " + dir + "/ca.crt");
-    run("openssl req -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -keyout " + dir + "/server.key -out " + dir +
-        "/server.csr");
-    std::ofstream(dir + "/san.ext") << "subjectAltName=IP:127.0.0.1\n";
-    run("openssl x509 -req -days 2 -in " + dir + "/server.csr -CA " + dir + "/ca.crt -CAkey " + dir +
-        "/ca.key -CAcreateserial -extfile " + dir + "/san.ext -out " + dir + "/server.crt");
-}
-
-void installCaBundle(const std::string &caFile)
-{
-    run("mkdir -p /usr/lib/holmak/certs");
-    run("cp " + caFile + " " + caBundle);
-}
-
 class Security : public LinkStation {
 protected:
     static void SetUpTestSuite()
     {
-        makeCertificates("/tmp/link-certs/station", "Station Test CA");
-        makeCertificates("/tmp/link-certs/other", "Other Test CA");
+        harness::makeServerCertificates("/tmp/link-certs/station", "Station Test CA");
+        harness::makeServerCertificates("/tmp/link-certs/other", "Other Test CA");
     }
     void TearDown() override
     {
@@ -63,7 +40,7 @@ protected:
 
 TEST_F(Security, TlsServerSignedByTheBundleIsAccepted)
 {
-    installCaBundle("/tmp/link-certs/station/ca.crt");
+    harness::installCaBundle("/tmp/link-certs/station/ca.crt");
     startStation(tlsOptions());
     ASSERT_TRUE(central.url().rfind("wss://", 0) == 0);
     ASSERT_TRUE(central.waitForCall("BootNotification", bootWait)) << logText();
@@ -73,7 +50,7 @@ TEST_F(Security, TlsServerSignedByTheBundleIsAccepted)
 
 TEST_F(Security, TlsServerOfAnotherCaIsRefused)
 {
-    installCaBundle("/tmp/link-certs/other/ca.crt");
+    harness::installCaBundle("/tmp/link-certs/other/ca.crt");
     startStation(tlsOptions());
     ASSERT_TRUE(waitForLog("CLIENT_CONNECTION_ERROR", bootWait)) << logText();
     EXPECT_TRUE(callsOf("BootNotification").empty());
@@ -113,7 +90,7 @@ TEST_F(Security, OverrideUrlAuthenticatesAsItsOwnChargePoint)
     options.password = "s3cret-Pa55";
     startStation(options, {{fixtures::Db::Webconfig, "ocppConfigurations", "AuthorizationKey", "s3cret-Pa55"}},
                  [this] {
-                     run("mkdir -p /var/lib/holmak");
+                     mkdir("/var/lib/holmak", 0755);
                      std::ofstream("/var/lib/holmak/connectionURL.json")
                          << "{\"URL\": \"" << central.url() << "/ocpp/NQX36-OVERRIDE\"}";
                  });

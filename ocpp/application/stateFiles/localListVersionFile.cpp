@@ -22,7 +22,7 @@ bool isLocalListVersionFileExist()
                                  "localListVersion file DOES NOT EXIST\n");
 }
 
-long readLocalListVersion()
+long long readLocalListVersion()
 {
     std::string text;
     if (readStateFile(localListVersionPath(), fileCapacity, text) != 0) {
@@ -30,10 +30,10 @@ long readLocalListVersion()
         return 0;
     }
     logStandard(LOG_COLOUR_INFO, LOG_INFO, "Local List Version File Reading: :%s\n", text.c_str());
-    long version = 0;
+    long long version = 0;
     if (!text.empty())
         parseStateMembers(text, tokenCapacity, memberNames, true,
-                          [&](int, const std::string &value) { version = strtol(value.c_str(), nullptr, 10); });
-    logStandard(LOG_COLOUR_INFO, LOG_INFO, "localListVersion: %ld\n", version);
+                          [&](int, const std::string &value) { version = strtoll(value.c_str(), nullptr, 10); });
+    logStandard(LOG_COLOUR_INFO, LOG_INFO, "localListVersion: %lld\n", version);
     return version;
 }

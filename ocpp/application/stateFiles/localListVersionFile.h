@@ -4,4 +4,4 @@
 // Used by GetLocalListVersion and SendLocalList.
 bool isLocalListVersionFileExist();
 // Used by GetLocalListVersion: the local list version; 0 when the file cannot be read.
-long readLocalListVersion();
+long long readLocalListVersion();

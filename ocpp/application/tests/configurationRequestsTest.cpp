@@ -272,6 +272,16 @@ TEST_F(CentralSystemRequests, LocalListAndCacheRequests)
         EXPECT_EQ(dispatch("GetLocalListVersion", "{}"), CALL_HANDLED);
         EXPECT_EQ(answer(), nlohmann::json::parse("[3,\"req-7\",{\"listVersion\":" + std::to_string(v.version) + "}]"));
     }
+    // A version no answer can carry, or none a list can have, is answered 0, never wrapped.
+    parseSmartMessage("{\"type\":\"sendLocalList\",\"data\":\"Accepted\",\"empty\":0}");
+    for (const char *file : {"{\"ListVersion\": 2147483647}", "{\"ListVersion\": 3000000000}",
+                             "{\"ListVersion\": 99999999999999999999}", "{\"ListVersion\": -1}"}) {
+        writeFile(versionFile, file);
+        EXPECT_EQ(dispatch("GetLocalListVersion", "{}"), CALL_HANDLED);
+        long long expected = std::string(file).find("2147483647") != std::string::npos ? 2147483647 : 0;
+        EXPECT_EQ(answer(), nlohmann::json::parse("[3,\"req-7\",{\"listVersion\":" + std::to_string(expected) + "}]"))
+            << file;
+    }
 
     // A cache that cannot be emptied is not reported empty.
     unlink((stationPaths().holmakDir + "/authocache.db").c_str());
