@@ -20,9 +20,11 @@
 #include "ocppJFrameParser.h"
 #include "offline/offlineAnswers.h"
 #include "records/records.h"
+#include "reset.h"
 #include "smartCharge/smartChargeLink.h"
 #include "smartChargeHooks.h"
 #include "startTransaction.h"
+#include "supervision/supervisor.h"
 #include "station/seams.h"
 #include "stores/offlineQueueState.h"
 #include "stores/offlineReplayCursor.h"
@@ -141,4 +143,5 @@ void connectLayers()
     smartHooks.localListEmpty = localListReportedEmpty;
     setSmartChargeHooks(smartHooks);
     setChargingStopper(stopCharging);
+    setResetAcceptor(acceptReset);
 }
