@@ -1,0 +1,79 @@
+#include "availabilityStation.h"
+
+#include <fstream>
+#include <sstream>
+
+using nlohmann::json;
+using namespace std::chrono_literals;
+
+namespace {
+const auto answerTimeout = 20s;
+}  // namespace
+
+json AvailabilityStation::result(const std::string &action, const json &params, const std::string &tag)
+{
+    central.call(action, params, tag);
+    auto record = central.waitFor([&](const json &r) { return r.value("tag", "") == tag; }, answerTimeout);
+    if (!record) {
+        ADD_FAILURE() << tag << ": no answer";
+        return json();
+    }
+    EXPECT_EQ(record->value("event", ""), "commandResult") << record->dump();
+    return (*record)["result"];
+}
+
+json AvailabilityStation::rawAnswer(const std::string &id, const std::string &text)
+{
+    size_t from = mark();
+    central.sendRaw(text);
+    json answer;
+    auto record = central.waitFor(
+        [&](const json &r) {
+            if (r.value("event", "") != "message" || r.value("outbound", true))
+                return false;
+            json message = json::parse(r.value("message", ""), nullptr, false);
+            if (!message.is_array() || message.size() < 3 || message[1] != id || (message[0] != 3 && message[0] != 4))
+                return false;
+            answer = message;
+            return true;
+        },
+        answerTimeout, from);
+    if (!record)
+        ADD_FAILURE() << id << ": no answer to " << text;
+    return answer;
+}
+
+std::vector<json> AvailabilityStation::busSent(const std::string &type, size_t from) const
+{
+    std::vector<json> found;
+    std::vector<standins::Frame> frames = station.agent.frames();
+    auto match = standins::receivedFrom("OCPP1.6", type);
+    for (size_t i = from; i < frames.size(); i++)
+        if (match(frames[i]))
+            found.push_back(json::parse(frames[i].body, nullptr, false));
+    return found;
+}
+
+json AvailabilityStation::nextBus(const std::string &type, size_t from, std::chrono::milliseconds timeout)
+{
+    auto frame = station.agent.waitFor(standins::receivedFrom("OCPP1.6", type), timeout, from);
+    return frame ? json::parse(frame->body, nullptr, false) : json();
+}
+
+std::vector<int> AvailabilityStation::reported(const std::string &status, size_t from) const
+{
+    std::vector<int> connectors;
+    for (const json &call : calls("StatusNotification", from))
+        if (call["params"].value("status", "") == status)
+            connectors.push_back(call["params"].value("connectorId", -1));
+    return connectors;
+}
+
+std::string AvailabilityStation::availabilityFile()
+{
+    std::ifstream file("/var/lib/holmak/changeAvailabiltyFile.json");
+    std::stringstream text;
+    text << file.rdbuf();
+    json content = json::parse(text.str(), nullptr, false);
+    return content.is_object() ? content.value("Availability", "") : "";
+}

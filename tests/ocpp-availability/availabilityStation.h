@@ -1,0 +1,26 @@
+// A booted station for the Reset, ChangeAvailability and UnlockConnector
+// tables: the strict central system sends the requests, the stand-in agent
+// plays the vehicle and records what the program tells it.
+#pragma once
+
+#include "transactionStation.h"
+
+#include <string>
+#include <vector>
+
+class AvailabilityStation : public TransactionStation {
+protected:
+    // Sends one call through the strict layer; its result, or null after a failure.
+    nlohmann::json result(const std::string &action, const nlohmann::json &params, const std::string &tag);
+    // Sends a text past the strict layer; the station's answer to that id (a
+    // CALLRESULT or CALLERROR array), or null after a failure.
+    nlohmann::json rawAnswer(const std::string &id, const std::string &text);
+    // The bus messages of this type the program sent to the agent after frame `from`.
+    std::vector<nlohmann::json> busSent(const std::string &type, size_t from) const;
+    // Waits for such a message; null after the timeout.
+    nlohmann::json nextBus(const std::string &type, size_t from, std::chrono::milliseconds timeout);
+    // The connectors reported with this status after record `from`, in order.
+    std::vector<int> reported(const std::string &status, size_t from) const;
+    // The Availability text of the availability file; empty when it cannot be read.
+    static std::string availabilityFile();
+};

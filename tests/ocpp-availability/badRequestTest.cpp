@@ -1,0 +1,59 @@
+// Requests the strict layer would never send, sent raw: wrong JSON types,
+// over-long values, missing members. Each gets the handler's answer or a
+// CALLERROR, and the program goes on.
+#include "availabilityStation.h"
+
+using nlohmann::json;
+using namespace std::chrono_literals;
+
+TEST_F(AvailabilityStation, BadRequestsAreAnsweredNeverDropped)
+{
+    startOnline();
+    const std::string longText(300, 'H');
+    struct Case {
+        const char *action;
+        std::string request;
+        const char *answer;  // the CALLRESULT status, or "" for a FormationViolation
+    } cases[] = {
+        {"Reset", R"({})", ""},
+        {"Reset", R"({"type":29})", ""},
+        {"Reset", R"({"type":null})", ""},
+        {"Reset", R"({"type":["Hard"]})", ""},
+        {"Reset", R"({"type":"Warm"})", "Rejected"},
+        {"Reset", R"({"type":")" + longText + R"("})", "Rejected"},
+        {"Reset", R"({"type":"Soft\u0000"})", ""},
+        {"ChangeAvailability", R"({"connectorId":1})", ""},
+        {"ChangeAvailability", R"({"type":"Operative"})", ""},
+        {"ChangeAvailability", R"({"connectorId":"1","type":"Operative"})", ""},
+        {"ChangeAvailability", R"({"connectorId":1,"type":true})", ""},
+        {"ChangeAvailability", R"({"connectorId":123456789012345678901234567890,"type":"Operative"})", ""},
+        {"ChangeAvailability", R"({"connectorId":1,"type":")" + longText + R"("})", "Rejected"},
+        {"ChangeAvailability", R"({"connectorId":-1,"type":"Operative"})", "Rejected"},
+        {"ChangeAvailability", R"({"connectorId":1,"type":"Broken"})", "Rejected"},
+        {"UnlockConnector", R"({})", ""},
+        {"UnlockConnector", R"({"connectorId":"1"})", ""},
+        {"UnlockConnector", R"({"connectorId":1.5})", ""},
+        {"UnlockConnector", R"({"connectorId":{"connectorId":1}})", ""},
+        {"UnlockConnector", R"({"connectorId":-1})", "UnlockFailed"},
+        {"UnlockConnector", R"({"connectorId":99999999999999999999})", ""},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        std::string id = "bad-" + std::to_string(n++);
+        std::string text = "[2,\"" + id + "\",\"" + c.action + "\"," + c.request + "]";
+        SCOPED_TRACE(text.substr(0, 120));
+        json answer = rawAnswer(id, text);
+        ASSERT_TRUE(answer.is_array());
+        if (*c.answer) {
+            EXPECT_EQ(answer, json::array({3, id, {{"status", c.answer}}}));
+        } else {
+            EXPECT_EQ(answer[0], 4) << answer.dump();
+            EXPECT_EQ(answer[2], "FormationViolation") << answer.dump();
+        }
+    }
+    EXPECT_EQ(availabilityFile(), "1") << "nothing bad changed the availability";
+    // Still serving: a request through the strict layer is answered as before.
+    EXPECT_EQ(result("ChangeAvailability", {{"connectorId", 0}, {"type", "Operative"}}, "after").value("status", ""),
+              "Accepted");
+    expectNoValidationFailures();
+}
