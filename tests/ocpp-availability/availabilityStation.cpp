@@ -77,3 +77,40 @@ std::string AvailabilityStation::availabilityFile()
     json content = json::parse(text.str(), nullptr, false);
     return content.is_object() ? content.value("Availability", "") : "";
 }
+
+json AvailabilityStation::startSession(const std::string &card)
+{
+    size_t from = mark();
+    station.agent.plugIn();
+    size_t agentFrom = present(card);
+    auto response = authorizationResponse(agentFrom, answerTimeout);
+    if (!response || (*response)["status"] != "Accepted") {
+        ADD_FAILURE() << card << " not accepted";
+        return json::object();
+    }
+    station.agent.startCharging();
+    json start = nextCall("StartTransaction", from);
+    EXPECT_TRUE(statusNotification(from, "Charging", answerTimeout)) << card;
+    return start;
+}
+
+void AvailabilityStation::settleUnplugged()
+{
+    size_t from = mark();
+    station.agent.plugIn();
+    ASSERT_TRUE(statusNotification(from, "Preparing", answerTimeout));
+    from = mark();
+    station.agent.unplug();
+    ASSERT_TRUE(statusNotification(from, "Available", answerTimeout));
+}
+
+void AvailabilityStation::expectNoValidationFailuresBut(const std::string &rawPrefix)
+{
+    for (const json &failure : central.validationFailures()) {
+        json message = json::parse(failure.value("message", ""), nullptr, false);
+        bool rawAnswer = failure.value("event", "") == "badMessage" && message.is_array() && message.size() > 1 &&
+                         message[1].is_string() && message[1].get<std::string>().rfind(rawPrefix, 0) == 0;
+        if (!rawAnswer)
+            ADD_FAILURE() << "validation failure: " << failure.dump();
+    }
+}

@@ -9,6 +9,10 @@ using namespace std::chrono_literals;
 TEST_F(AvailabilityStation, BadRequestsAreAnsweredNeverDropped)
 {
     startOnline();
+    // A plugged vehicle: a connector that is not ours is refused, not unlocked.
+    size_t plugged = mark();
+    station.agent.plugIn();
+    ASSERT_TRUE(statusNotification(plugged, "Preparing", 10s));
     const std::string longText(300, 'H');
     struct Case {
         const char *action;
@@ -34,7 +38,8 @@ TEST_F(AvailabilityStation, BadRequestsAreAnsweredNeverDropped)
         {"UnlockConnector", R"({"connectorId":"1"})", ""},
         {"UnlockConnector", R"({"connectorId":1.5})", ""},
         {"UnlockConnector", R"({"connectorId":{"connectorId":1}})", ""},
-        {"UnlockConnector", R"({"connectorId":-1})", "UnlockFailed"},
+        {"UnlockConnector", R"({"connectorId":-1})", "NotSupported"},
+        {"UnlockConnector", R"({"connectorId":2})", "NotSupported"},
         {"UnlockConnector", R"({"connectorId":99999999999999999999})", ""},
     };
     int n = 0;
@@ -55,5 +60,6 @@ TEST_F(AvailabilityStation, BadRequestsAreAnsweredNeverDropped)
     // Still serving: a request through the strict layer is answered as before.
     EXPECT_EQ(result("ChangeAvailability", {{"connectorId", 0}, {"type", "Operative"}}, "after").value("status", ""),
               "Accepted");
-    expectNoValidationFailures();
+    EXPECT_TRUE(busSent("UnlockConnector", 0).empty());
+    expectNoValidationFailuresBut("bad-");
 }

@@ -47,7 +47,7 @@ TEST_F(AvailabilityStation, ResetTypesIdleAndCharging)
         }
     }
     // A type outside the enum passes only past the strict layer.
-    json answer = rawAnswer("reset-other", R"([2,"reset-other","Reset",{"type":"Warm"}])");
-    EXPECT_EQ(answer, json::parse(R"([3,"reset-other",{"status":"Rejected"}])"));
-    expectNoValidationFailures();
+    json answer = rawAnswer("raw-reset", R"([2,"raw-reset","Reset",{"type":"Warm"}])");
+    EXPECT_EQ(answer, json::parse(R"([3,"raw-reset",{"status":"Rejected"}])"));
+    expectNoValidationFailuresBut("raw-");
 }

@@ -33,7 +33,9 @@ TEST_F(AvailabilityStation, UnlockCases)
         std::string tag = "unlock-" + std::to_string(n++);
         std::string setup = c.setup;
         SCOPED_TRACE(tag + ": " + setup + ", connector " + std::to_string(c.connectorId));
-        if (setup == "cable-equipped model") {
+        if (setup == "no vehicle") {
+            settleUnplugged();
+        } else if (setup == "cable-equipped model") {
             station.agent.setProximityState(2);
             ASSERT_TRUE(station.waitForLog("proximityPilot: 2", 10s));
         } else if (setup == "lockable cable") {
