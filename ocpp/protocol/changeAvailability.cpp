@@ -37,16 +37,7 @@ void becomeInoperative(const char *uniqueId)
         return;
     }
     changeAvailabilityResponse(uniqueId, "Accepted");
-    char timestamp[TIMESTAMP_TEXT];
-    copyCurrentTimestamp(timestamp, sizeof timestamp);
-    statusNotificationRequest("Unavailable", "NoError", 0, timestamp);
-    statusNotificationRequest("Unavailable", "NoError", 1, timestamp);
-    {
-        std::lock_guard<std::mutex> hold(stateLock);
-        connectorState.chargerAvailability = 0;
-    }
-    writeConsoleParameters("0");
-    uart_message(BUS_CHANGE_AVAILABILITY, BUS_TO_INOPERATIVE);
+    applyInoperative();
 }
 
 void becomeOperative(const char *uniqueId)
@@ -73,6 +64,20 @@ void becomeOperative(const char *uniqueId)
 }
 
 }  // namespace
+
+void applyInoperative()
+{
+    char timestamp[TIMESTAMP_TEXT];
+    copyCurrentTimestamp(timestamp, sizeof timestamp);
+    statusNotificationRequest("Unavailable", "NoError", 0, timestamp);
+    statusNotificationRequest("Unavailable", "NoError", 1, timestamp);
+    {
+        std::lock_guard<std::mutex> hold(stateLock);
+        connectorState.chargerAvailability = 0;
+    }
+    writeConsoleParameters("0");
+    uart_message(BUS_CHANGE_AVAILABILITY, BUS_TO_INOPERATIVE);
+}
 
 void applyAvailabilityChange(int connectorId, int code, const char *uniqueId)
 {

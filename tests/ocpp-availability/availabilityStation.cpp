@@ -78,22 +78,6 @@ std::string AvailabilityStation::availabilityFile()
     return content.is_object() ? content.value("Availability", "") : "";
 }
 
-json AvailabilityStation::startSession(const std::string &card)
-{
-    size_t from = mark();
-    station.agent.plugIn();
-    size_t agentFrom = present(card);
-    auto response = authorizationResponse(agentFrom, answerTimeout);
-    if (!response || (*response)["status"] != "Accepted") {
-        ADD_FAILURE() << card << " not accepted";
-        return json::object();
-    }
-    station.agent.startCharging();
-    json start = nextCall("StartTransaction", from);
-    EXPECT_TRUE(statusNotification(from, "Charging", answerTimeout)) << card;
-    return start;
-}
-
 void AvailabilityStation::settleUnplugged()
 {
     size_t from = mark();

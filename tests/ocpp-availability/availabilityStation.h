@@ -21,10 +21,6 @@ protected:
     nlohmann::json nextBus(const std::string &type, size_t from, std::chrono::milliseconds timeout);
     // The connectors reported with this status after record `from`, in order.
     std::vector<int> reported(const std::string &status, size_t from) const;
-    // Plugs in, presents the card and lets the vehicle charge: the StartTransaction
-    // call. Unlike chargeWith it does not wait for "Preparing", which a connector
-    // made Operative while unplugged does not report.
-    nlohmann::json startSession(const std::string &card);
     // Plugs in and out, so that the program knows the pilot state 0.
     void settleUnplugged();
     // The station's validation failures, leaving out the central system's

@@ -40,7 +40,8 @@ TEST_F(AvailabilityStation, ConnectorTypeAndSession)
         SCOPED_TRACE(tag + ": connector " + std::to_string(c.connectorId) + " " + c.type +
                      (c.charging ? " while charging" : " idle"));
         if (c.charging && !sessionOpen) {
-            ASSERT_FALSE(startSession("AVAIL" + std::to_string(n)).empty());
+            // A connector made Operative while unplugged reports no "Preparing".
+            ASSERT_FALSE(chargeWith("AVAIL" + std::to_string(n), false).empty());
             sessionOpen = true;
         }
         size_t from = mark();

@@ -78,12 +78,13 @@ void TransactionStation::change(const std::string &key, const std::string &value
     EXPECT_EQ((*record)["result"].value("status", ""), "Accepted") << tag;
 }
 
-json TransactionStation::chargeWith(const std::string &card)
+json TransactionStation::chargeWith(const std::string &card, bool preparingExpected)
 {
     size_t from = mark();
     station.agent.plugIn();
     // The driver plugs in, then presents the card.
-    EXPECT_TRUE(statusNotification(from, "Preparing", answerTimeout)) << card;
+    if (preparingExpected)
+        EXPECT_TRUE(statusNotification(from, "Preparing", answerTimeout)) << card;
     size_t agentFrom = present(card);
     auto response = authorizationResponse(agentFrom, answerTimeout);
     if (!response || (*response)["status"] != "Accepted") {

@@ -28,7 +28,8 @@ protected:
     void change(const std::string &key, const std::string &value);
 
     // Plugs in, presents the card and lets the vehicle charge: returns the StartTransaction call.
-    nlohmann::json chargeWith(const std::string &card);
+    // Without preparingExpected the plug-in need not be reported "Preparing".
+    nlohmann::json chargeWith(const std::string &card, bool preparingExpected = true);
     // The stop command on the smart-charging link after frame `from` of the service.
     bool stopCommand(size_t from);
     // The power-loss record's text; empty when there is none.
