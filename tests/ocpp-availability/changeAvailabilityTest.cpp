@@ -10,6 +10,8 @@ using namespace std::chrono_literals;
 TEST_F(AvailabilityStation, ConnectorTypeAndSession)
 {
     startOnline();
+    // The program knows the vehicle is gone, so Operative reports the connector itself again.
+    settleUnplugged();
     struct Case {
         bool charging;           // an authorised, charging session when the request comes
         int connectorId;
@@ -21,13 +23,13 @@ TEST_F(AvailabilityStation, ConnectorTypeAndSession)
         const char *file;
     } cases[] = {
         {false, 0, "Inoperative", "Accepted", {0, 1}, {}, "Inoperative", "0"},
-        {false, 1, "Operative", "Accepted", {}, {0}, "Operative", "1"},
+        {false, 1, "Operative", "Accepted", {}, {0, 1}, "Operative", "1"},
         {false, 1, "Inoperative", "Accepted", {0, 1}, {}, "Inoperative", "0"},
-        {false, 0, "Operative", "Accepted", {}, {0}, "Operative", "1"},
+        {false, 0, "Operative", "Accepted", {}, {0, 1}, "Operative", "1"},
         {true, 1, "Inoperative", "Scheduled", {}, {}, "", "0"},
-        {false, 1, "Operative", "Accepted", {}, {0}, "Operative", "1"},
+        {false, 1, "Operative", "Accepted", {}, {0, 1}, "Operative", "1"},
         {true, 0, "Inoperative", "Scheduled", {}, {}, "", "0"},
-        {false, 0, "Operative", "Accepted", {}, {0}, "Operative", "1"},
+        {false, 0, "Operative", "Accepted", {}, {0, 1}, "Operative", "1"},
         {true, 0, "Operative", "Accepted", {}, {0}, "Operative", "1"},
         {true, 1, "Operative", "Accepted", {}, {0}, "Operative", "1"},
         {false, 2, "Inoperative", "Rejected", {}, {}, "", "1"},
@@ -40,8 +42,7 @@ TEST_F(AvailabilityStation, ConnectorTypeAndSession)
         SCOPED_TRACE(tag + ": connector " + std::to_string(c.connectorId) + " " + c.type +
                      (c.charging ? " while charging" : " idle"));
         if (c.charging && !sessionOpen) {
-            // A connector made Operative while unplugged reports no "Preparing".
-            ASSERT_FALSE(chargeWith("AVAIL" + std::to_string(n), false).empty());
+            ASSERT_FALSE(chargeWith("AVAIL" + std::to_string(n)).empty());
             sessionOpen = true;
         }
         size_t from = mark();

@@ -78,13 +78,12 @@ void TransactionStation::change(const std::string &key, const std::string &value
     EXPECT_EQ((*record)["result"].value("status", ""), "Accepted") << tag;
 }
 
-json TransactionStation::chargeWith(const std::string &card, bool preparingExpected)
+json TransactionStation::chargeWith(const std::string &card)
 {
     size_t from = mark();
     station.agent.plugIn();
     // The driver plugs in, then presents the card.
-    if (preparingExpected)
-        EXPECT_TRUE(statusNotification(from, "Preparing", answerTimeout)) << card;
+    EXPECT_TRUE(statusNotification(from, "Preparing", answerTimeout)) << card;
     size_t agentFrom = present(card);
     auto response = authorizationResponse(agentFrom, answerTimeout);
     if (!response || (*response)["status"] != "Accepted") {

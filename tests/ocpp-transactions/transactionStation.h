@@ -28,8 +28,7 @@ protected:
     void change(const std::string &key, const std::string &value);
 
     // Plugs in, presents the card and lets the vehicle charge: returns the StartTransaction call.
-    // Without preparingExpected the plug-in need not be reported "Preparing".
-    nlohmann::json chargeWith(const std::string &card, bool preparingExpected = true);
+    nlohmann::json chargeWith(const std::string &card);
     // The stop command on the smart-charging link after frame `from` of the service.
     bool stopCommand(size_t from);
     // The power-loss record's text; empty when there is none.
