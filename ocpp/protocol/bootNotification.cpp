@@ -20,6 +20,7 @@
 #include "logging.h"
 #include "ocppJFrameParser.h"
 #include "records/records.h"
+#include "reserveNow.h"
 #include "stateFiles/firmwareStatusFile.h"
 #include "station/stationIdentity.h"
 #include "statusWords.h"
@@ -151,6 +152,10 @@ void acceptBoot()
                 bootHeartbeatState.heartbeatDue = 1;
             }
         }
+    }
+    reapplyStoredReservation();
+    {
+        std::lock_guard<std::mutex> hold(stateLock);
         bootHeartbeatState.bootedOnce = 1;
         pendingCommandState.triggerInProgress = 0;
         transactionState.availableReported = 1;

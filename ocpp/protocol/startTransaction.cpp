@@ -19,6 +19,7 @@
 #include "meterSample.h"
 #include "records/records.h"
 #include "records/transactionRecord.h"
+#include "reserveNow.h"
 #include "statusNotification.h"
 #include "statusWords.h"
 #include "stores/reservationStore.h"
@@ -221,6 +222,14 @@ void handleStartTransactionStatus(int code)
 {
     char timestamp[TIMESTAMP_TEXT];
     copyCurrentTimestamp(timestamp, sizeof timestamp);
+    bool reserved;
+    {
+        std::lock_guard<std::mutex> hold(stateLock);
+        reserved = reservationState.reserved;
+    }
+    // The transaction has begun: no reservation holds the connector any more.
+    if (reserved)
+        clearReservation();
     if (configWorkingCopy(ConfigKey::FreeModeActive)) {
         std::string idTag;
         {

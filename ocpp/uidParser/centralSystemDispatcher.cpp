@@ -17,8 +17,13 @@
 #include "getConfiguration.h"
 #include "dataTransfer.h"
 #include "clearCache.h"
+#include "cancelReservation.h"
+#include "reserveNow.h"
 #include "getLocalListVersion.h"
 #include "sendLocalList.h"
+#include "setChargingProfile.h"
+#include "clearChargingProfile.h"
+#include "getCompositeSchedule.h"
 #include "link/frameRedaction.h"
 #include "frames/memberReader.h"
 #include "logging.h"
@@ -48,6 +53,8 @@ const struct {
     {"\"ChangeAvailability\"", changeAvailabilityRequest},
     {"\"GetLocalListVersion\"", getLocalListVersionRequest},
     {"\"ClearCache\"", clearCacheRequest},
+    {"\"CancelReservation\"", cancelReservationRequest},
+    {"\"ReserveNow\"", reserveNowRequest},
     {"\"ChangeConfiguration\"", changeConfigurationRequest},
     {"\"DataTransfer\"", dataTransferRequest},
     {"\"GetConfiguration\"", getConfigurationRequest},
@@ -60,6 +67,9 @@ const struct {
     {"\"UpdateFirmware\"", updateFirmwareRequest},
     {"\"Reset\"", resetRequest},
     {"\"UnlockConnector\"", unlockConnectorRequest},
+    {"\"SetChargingProfile\"", setChargingProfileRequest},
+    {"\"ClearChargingProfile\"", clearChargingProfileRequest},
+    {"\"GetCompositeSchedule\"", getCompositeScheduleRequest},
 };
 
 }  // namespace

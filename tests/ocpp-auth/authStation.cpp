@@ -43,8 +43,6 @@ void AuthStation::start(const std::string &address, const std::vector<fixtures::
     fixtures::apply(all);
     std::remove("/var/lib/holmak/connectionURL.json");
     std::remove("/var/lib/holmak/currentLimit.json");
-    // A test that made the connector Inoperative leaves it so for the next one.
-    std::remove("/var/lib/holmak/changeAvailabiltyFile.json");
     smart.start();
     station.startProgram();
     ASSERT_TRUE(station.waitForLog(readyLine, startupTimeout)) << "ocpp did not get ready: " << readyLine;

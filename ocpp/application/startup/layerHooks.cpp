@@ -106,6 +106,26 @@ int tellLocalListWaiting()
     return smartChargeSendMessage(SMART_SEND_LOCAL_LIST) == SMART_SENT ? 0 : 1;
 }
 
+// The request handlers' forwards as the link's message kinds.
+int forwardToService(SmartForward what, const char *text, const char *uniqueId)
+{
+    SmartChargeRequest request;
+    request.uniqueId = uniqueId;
+    request.jsonText = text;
+    int kind = SMART_SET_CHARGING_PROFILE;
+    switch (what) {
+    case SmartForward::ChargingProfile: kind = SMART_SET_CHARGING_PROFILE; break;
+    case SmartForward::RemoteStartProfile: kind = SMART_REMOTE_START_PROFILE; break;
+    case SmartForward::ClearChargingProfile: kind = SMART_CLEAR_CHARGING_PROFILE; break;
+    case SmartForward::CompositeSchedule:
+        kind = SMART_COMPOSITE_SCHEDULE;
+        request.jsonText = "";
+        request.duration = text;
+        break;
+    }
+    return smartChargeSendMessage(kind, request) == SMART_SENT ? 0 : 1;
+}
+
 bool localListReportedEmpty()
 {
     std::lock_guard<std::mutex> hold(stateLock);
@@ -141,6 +161,7 @@ void connectLayers()
     SmartChargeHooks smartHooks;
     smartHooks.localListWaiting = tellLocalListWaiting;
     smartHooks.localListEmpty = localListReportedEmpty;
+    smartHooks.forward = forwardToService;
     setSmartChargeHooks(smartHooks);
     setChargingStopper(stopCharging);
     setResetAcceptor(acceptReset);

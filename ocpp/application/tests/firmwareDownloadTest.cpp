@@ -4,6 +4,8 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
+#include <sys/stat.h>
+
 #include <mutex>
 #include <string>
 #include <vector>
@@ -155,6 +157,34 @@ TEST_F(FirmwareDownload, WaitsForTheRetrieveDate)
         superviseFirmwareDownload();
     EXPECT_TRUE(statuses().empty());
     EXPECT_EQ(pending().firmwareAttempts, 0);
+}
+
+TEST_F(FirmwareDownload, HttpsTrustsTheStationBundleAlone)
+{
+    CertificateOptions caOptions;
+    caOptions.commonName = "Station CA";
+    TestCertificate stationCa = makeCertificate(caOptions);
+    caOptions.commonName = "Machine CA";
+    TestCertificate machineCa = makeCertificate(caOptions);
+    ASSERT_EQ(mkdir(systemPath("certs").c_str(), 0755), 0);
+    writeFile(systemPath("certs/ca-bundle.crt"), stationCa.pem);
+    MachineWideTrust machineWide(machineCa, root);
+    ASSERT_TRUE(machineWide.bound());
+    TlsFiles good = writeServerCertificate(root, "good", stationCa, "IP:127.0.0.1", 10);
+    TlsFiles stranger = writeServerCertificate(root, "stranger", machineCa, "IP:127.0.0.1", 11);
+    LoopbackFileServer trusted(imageBytes(), good.certificate, good.key);
+    LoopbackFileServer untrusted(imageBytes(), stranger.certificate, stranger.key);
+    for (const LoopbackFileServer *server : {&trusted, &untrusted}) {
+        bool downloads = server == &trusted;
+        ASSERT_EQ(update(json(server->url("/image")).dump()), CALL_HANDLED);
+        statuses();
+        superviseFirmwareDownload();
+        EXPECT_EQ(statuses(), std::vector<std::string>({downloads ? "Downloaded" : "DownloadFailed"}))
+            << server->url("/image");
+        EXPECT_EQ(fileExists(firmwareImagePath()), downloads);
+        unlink(firmwareImagePath().c_str());
+    }
+    EXPECT_EQ(untrusted.requests(), 0);
 }
 
 TEST_F(FirmwareDownload, LocationsAreLoggedWithoutTheirUserInfo)

@@ -6,6 +6,13 @@
 #include <openssl/rsa.h>
 #include <openssl/x509v3.h>
 
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
 namespace {
 
 std::string bioText(BIO *bio)
@@ -45,6 +52,13 @@ std::string hex(const ASN1_STRING *bytes)
     return text;
 }
 
+void writeText(const std::string &path, const std::string &text)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+const char machineCaFolder[] = "/etc/ssl/certs";
+
 }  // namespace
 
 TestCertificate makeCertificate(const CertificateOptions &options)
@@ -72,6 +86,12 @@ TestCertificate makeCertificate(const CertificateOptions &options)
         X509_EXTENSION *usage = X509V3_EXT_conf_nid(nullptr, &context, NID_key_usage, "critical,keyCertSign,cRLSign");
         X509_add_ext(certificate, usage, -1);
         X509_EXTENSION_free(usage);
+    }
+    if (!options.subjectAltName.empty()) {
+        X509_EXTENSION *names =
+            X509V3_EXT_conf_nid(nullptr, &context, NID_subject_alt_name, options.subjectAltName.c_str());
+        X509_add_ext(certificate, names, -1);
+        X509_EXTENSION_free(names);
     }
     X509_sign(certificate, signer, EVP_sha256());
     TestCertificate made;
@@ -102,4 +122,41 @@ void ocspIds(const std::string &pem, std::string &nameHash, std::string &keyHash
     serial = hex(number);
     OCSP_CERTID_free(id);
     X509_free(certificate);
+}
+
+TlsFiles writeServerCertificate(const std::string &folder, const std::string &name, const TestCertificate &issuer,
+                                const std::string &altName, long serial)
+{
+    CertificateOptions options;
+    options.commonName = name;
+    options.ca = false;
+    options.issuer = &issuer;
+    options.subjectAltName = altName;
+    options.serial = serial;
+    TestCertificate made = makeCertificate(options);
+    TlsFiles files = {folder + "/" + name + ".crt", folder + "/" + name + ".key"};
+    writeText(files.certificate, made.pem);
+    writeText(files.key, made.keyPem);
+    return files;
+}
+
+MachineWideTrust::MachineWideTrust(const TestCertificate &ca, const std::string &folder)
+{
+    if (!std::getenv("STATION_ROOT"))
+        return;
+    std::string own = folder + "/machine-certs";
+    mkdir(own.c_str(), 0755);
+    X509 *certificate = readCertificate(ca.pem);
+    char hashed[16];
+    snprintf(hashed, sizeof hashed, "%08lx.0", X509_subject_name_hash(certificate));
+    X509_free(certificate);
+    writeText(own + "/" + hashed, ca.pem);
+    writeText(own + "/ca-certificates.crt", ca.pem);
+    bound_ = mount(own.c_str(), machineCaFolder, nullptr, MS_BIND, nullptr) == 0;
+}
+
+MachineWideTrust::~MachineWideTrust()
+{
+    if (bound_)
+        umount(machineCaFolder);
 }

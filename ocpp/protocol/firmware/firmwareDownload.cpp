@@ -91,9 +91,11 @@ bool transfer(const std::string &location)
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
-    // Peers are checked against the system's bundle, never left unverified.
+    // Peers are checked against the system's bundle alone, never left
+    // unverified: libcurl's built-in CA folder would trust the machine's CAs too.
     std::string caBundle = systemPath("certs/ca-bundle.crt");
     curl_easy_setopt(curl, CURLOPT_CAINFO, caBundle.c_str());
+    curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(curl, CURLOPT_FTP_USE_EPRT, 1L);

@@ -40,16 +40,3 @@ std::string firmwareCertificatePath()
 {
     return holmakPath("software_new.crt");
 }
-
-std::string locationForLog(const std::string &location)
-{
-    size_t scheme = location.find("://");
-    if (scheme == std::string::npos)
-        return location;
-    size_t authority = scheme + 3;
-    size_t end = location.find_first_of("/?#", authority);
-    size_t at = location.rfind('@', end == std::string::npos ? std::string::npos : end);
-    if (at == std::string::npos || at < authority)
-        return location;
-    return location.substr(0, authority) + "***" + location.substr(at);
-}

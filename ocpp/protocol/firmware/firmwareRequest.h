@@ -5,6 +5,8 @@
 #include <ctime>
 #include <string>
 
+#include "link/frameRedaction.h"
+
 struct FirmwareRequest {
     std::string location;          // as decoded from the request, never cut
     std::string retrieveDate;      // as received; goes with "firmwareUpdate"
@@ -20,6 +22,3 @@ FirmwareRequest currentFirmwareRequest();
 // The image, and the signing certificate of a signed update.
 std::string firmwareImagePath();
 std::string firmwareCertificatePath();
-
-// The location for log lines: user and password between "://" and "@" become "***".
-std::string locationForLog(const std::string &location);

@@ -1,6 +1,7 @@
 #include "frames/memberReader.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -18,16 +19,15 @@ int nextSibling(const RequestObject &request, int i)
     return next;
 }
 
-}  // namespace
-
-bool tokenizeRequestObject(const char *text, RequestObject &request)
+// Tokenizes text into request with room for tokenRoom tokens.
+bool tokenizeWithRoom(const char *text, RequestObject &request, size_t tokenRoom)
 {
     request.text = text ? text : "";
-    request.tokens.assign(REQUEST_TOKEN_MAX, JsonToken{});
+    request.tokens.assign(tokenRoom, JsonToken{});
     JsonTokenizer tokenizer;
     jsonTokenizerInit(&tokenizer);
     request.count = jsonTokenize(&tokenizer, request.text, strlen(request.text), request.tokens.data(),
-                                 REQUEST_TOKEN_MAX);
+                                 static_cast<unsigned>(tokenRoom));
     if (request.count < 0) {
         logStandard(LOG_COLOUR_ERR, LOG_ERR, "Failed to parse JSON: %d\n", request.count);
         request.count = 0;
@@ -39,6 +39,19 @@ bool tokenizeRequestObject(const char *text, RequestObject &request)
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool tokenizeRequestObject(const char *text, RequestObject &request)
+{
+    return tokenizeWithRoom(text, request, REQUEST_TOKEN_MAX);
+}
+
+bool tokenizeWholeObject(const char *text, RequestObject &request)
+{
+    // Every token but the first takes two bytes at least, with its separator.
+    return tokenizeWithRoom(text, request, (text ? strlen(text) : 0) / 2 + 2);
 }
 
 bool requestObjectReadable(const RequestObject &request, const char *action)
@@ -145,6 +158,67 @@ std::vector<std::string> MemberReader::optionalStrings(const char *key)
         if (request_.tokens[i].type == JSON_STRING)
             values.push_back(tokenText(i));
     return values;
+}
+
+double MemberReader::number(const char *key, double min, double max)
+{
+    int index = require(key, JSON_PRIMITIVE, "is not a number");
+    if (index < 0)
+        return min;
+    std::string digits = tokenText(index);
+    char *end = nullptr;
+    double number = strtod(digits.c_str(), &end);
+    if (digits.empty() || *end != '\0') {
+        fail(key, "is not a number");
+        return min;
+    }
+    // Beyond a double strtod gives infinity, which no range holds.
+    if (!std::isfinite(number) || number < min || number > max) {
+        fail(key, "is out of range");
+        return min;
+    }
+    return number;
+}
+
+RequestObject MemberReader::part(int index) const
+{
+    RequestObject inner;
+    inner.text = request_.text;
+    inner.tokens.assign(request_.tokens.begin() + index, request_.tokens.begin() + nextSibling(request_, index));
+    inner.count = static_cast<int>(inner.tokens.size());
+    return inner;
+}
+
+bool MemberReader::object(const char *key, RequestObject &inner)
+{
+    int index = require(key, JSON_OBJECT, "is not an object");
+    if (index < 0)
+        return false;
+    inner = part(index);
+    return true;
+}
+
+bool MemberReader::objects(const char *key, std::vector<RequestObject> &elements)
+{
+    int index = require(key, JSON_ARRAY, "is not a list");
+    if (index < 0)
+        return false;
+    elements.clear();
+    int end = nextSibling(request_, index);
+    for (int i = index + 1; i < end; i = nextSibling(request_, i)) {
+        if (request_.tokens[i].type != JSON_OBJECT) {
+            fail(key, "holds a value that is not an object");
+            return false;
+        }
+        elements.push_back(part(i));
+    }
+    return true;
+}
+
+bool MemberReader::has(const char *key) const
+{
+    int index = find(key);
+    return index >= 0 && !isNull(index);
 }
 
 bool MemberReader::written(const char *key, std::string &value) const

@@ -23,6 +23,10 @@ struct RequestObject {
 // logged, when it is not a readable object.
 bool tokenizeRequestObject(const char *text, RequestObject &request);
 
+// The same with room for every token the text can hold, for a request whose
+// members may not fit the handlers' room (a charging profile's periods).
+bool tokenizeWholeObject(const char *text, RequestObject &request);
+
 // For a request without members: whether its object is readable; logged with
 // the action's name when not.
 bool requestObjectReadable(const RequestObject &request, const char *action);
@@ -42,6 +46,15 @@ public:
     // An optional array of strings: absent or null gives none; non-string
     // elements are skipped; any other value is a failure.
     std::vector<std::string> optionalStrings(const char *key);
+    // A number member within [min, max]; min after recording the failure.
+    double number(const char *key, double min, double max);
+    // An object member as a request object of its own, over the same text;
+    // false after recording the failure.
+    bool object(const char *key, RequestObject &inner);
+    // An array member whose elements are all objects; false after recording the failure.
+    bool objects(const char *key, std::vector<RequestObject> &elements);
+    // Whether the member is there with a value other than null.
+    bool has(const char *key) const;
     // Any member's value as written (a string without its quotes); false when absent.
     bool written(const char *key, std::string &value) const;
 
@@ -56,6 +69,7 @@ private:
     bool isNull(int index) const;
     std::string tokenText(int index) const;
     void fail(const char *key, const char *problem);
+    RequestObject part(int index) const;
 
     const RequestObject &request_;
     std::string error_;

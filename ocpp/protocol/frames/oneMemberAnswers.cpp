@@ -32,6 +32,7 @@ const AnswerRow answerRows[] = {
     {"dataTransferResponse", "status", COMPACT, false},
     {"deleteCertificateResponse", "status", PRETTY, false},
     {"extendedTriggerMessageResponse", "status", COMPACT, true},
+    {"getCompositeScheduleResponse", "status", COMPACT, false},
     {"getDiagnosticsResponse", "fileName", COMPACT, false},
     {"installCertificateResponse", "status", PRETTY, false},
     {"remoteStartTransactionResponse", "status", COMPACT, false},

@@ -15,6 +15,7 @@ enum class OneMemberAnswer {
     DataTransfer,
     DeleteCertificate,
     ExtendedTriggerMessage,
+    GetCompositeSchedule,
     GetDiagnostics,
     InstallCertificate,
     RemoteStartTransaction,
@@ -51,6 +52,8 @@ constexpr auto clearChargingProfileResponse = oneMemberAnswer<OneMemberAnswer::C
 constexpr auto deleteCertificateResponse = oneMemberAnswer<OneMemberAnswer::DeleteCertificate>;
 // Used by ExtendedTriggerMessage; the frame is also logged.
 constexpr auto extendedTriggerMessageResponse = oneMemberAnswer<OneMemberAnswer::ExtendedTriggerMessage>;
+// Used by GetCompositeSchedule when the service cannot be asked.
+constexpr auto getCompositeScheduleResponse = oneMemberAnswer<OneMemberAnswer::GetCompositeSchedule>;
 // The member is fileName.
 constexpr auto getDiagnosticsResponse = oneMemberAnswer<OneMemberAnswer::GetDiagnostics>;
 // Used by the certificate requests.

@@ -65,6 +65,29 @@ TEST(WebSocketSession, AuthorizationKeyNeverReachesALogLine)
         EXPECT_EQ(redactSecrets(c.text), c.logged) << c.text;
 }
 
+TEST(WebSocketSession, UserInfoOfALocationNeverReachesALogLine)
+{
+    struct Case {
+        const char *text;
+        const char *logged;
+    } cases[] = {
+        {R"([2,"1","UpdateFirmware",{"location":"ftp://fw:s3cret@host/image","retrieveDate":"x"}])",
+         R"([2,"1","UpdateFirmware",{"location":"ftp://***@host/image","retrieveDate":"x"}])"},
+        {R"([2,"1","GetDiagnostics",{"location":"ftp:\/\/fw:s3\u0040cret@host\/logs"}])",
+         R"([2,"1","GetDiagnostics",{"location":"ftp://***@host/logs"}])"},
+        {R"([2,"1","SignedUpdateFirmware",{"requestId":1,"firmware":{"location":"https://a:b\"c@host/x"}}])",
+         R"([2,"1","SignedUpdateFirmware",{"requestId":1,"firmware":{"location":"https://***@host/x"}}])"},
+        {R"([2,"1","UpdateFirmware",{"location":"http:\/\/host\/a@b","retrieveDate":"x"}])",
+         R"([2,"1","UpdateFirmware",{"location":"http:\/\/host\/a@b","retrieveDate":"x"}])"},
+        {R"([2,"1","UpdateFirmware",{"location":"http://user@host/\u0000"}])",
+         R"([2,"1","UpdateFirmware",{"location":"***"}])"},
+        {R"([2,"1","DataTransfer",{"vendorId":"location","data":"a@b"}])",
+         R"([2,"1","DataTransfer",{"vendorId":"location","data":"a@b"}])"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(redactSecrets(c.text), c.logged) << c.text;
+}
+
 TEST(WebSocketSession, EndpointMapsToTheClientConnection)
 {
     struct Case {
