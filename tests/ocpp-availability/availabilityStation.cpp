@@ -10,39 +10,6 @@ namespace {
 const auto answerTimeout = 20s;
 }  // namespace
 
-json AvailabilityStation::result(const std::string &action, const json &params, const std::string &tag)
-{
-    central.call(action, params, tag);
-    auto record = central.waitFor([&](const json &r) { return r.value("tag", "") == tag; }, answerTimeout);
-    if (!record) {
-        ADD_FAILURE() << tag << ": no answer";
-        return json();
-    }
-    EXPECT_EQ(record->value("event", ""), "commandResult") << record->dump();
-    return (*record)["result"];
-}
-
-json AvailabilityStation::rawAnswer(const std::string &id, const std::string &text)
-{
-    size_t from = mark();
-    central.sendRaw(text);
-    json answer;
-    auto record = central.waitFor(
-        [&](const json &r) {
-            if (r.value("event", "") != "message" || r.value("outbound", true))
-                return false;
-            json message = json::parse(r.value("message", ""), nullptr, false);
-            if (!message.is_array() || message.size() < 3 || message[1] != id || (message[0] != 3 && message[0] != 4))
-                return false;
-            answer = message;
-            return true;
-        },
-        answerTimeout, from);
-    if (!record)
-        ADD_FAILURE() << id << ": no answer to " << text;
-    return answer;
-}
-
 std::vector<json> AvailabilityStation::busSent(const std::string &type, size_t from) const
 {
     std::vector<json> found;

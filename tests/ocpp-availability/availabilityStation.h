@@ -10,11 +10,6 @@
 
 class AvailabilityStation : public TransactionStation {
 protected:
-    // Sends one call through the strict layer; its result, or null after a failure.
-    nlohmann::json result(const std::string &action, const nlohmann::json &params, const std::string &tag);
-    // Sends a text past the strict layer; the station's answer to that id (a
-    // CALLRESULT or CALLERROR array), or null after a failure.
-    nlohmann::json rawAnswer(const std::string &id, const std::string &text);
     // The bus messages of this type the program sent to the agent after frame `from`.
     std::vector<nlohmann::json> busSent(const std::string &type, size_t from) const;
     // Waits for such a message; null after the timeout.

@@ -45,20 +45,19 @@ TEST_F(AvailabilityStation, BadRequestsAreAnsweredNeverDropped)
     int n = 0;
     for (const Case &c : cases) {
         std::string id = "bad-" + std::to_string(n++);
-        std::string text = "[2,\"" + id + "\",\"" + c.action + "\"," + c.request + "]";
-        SCOPED_TRACE(text.substr(0, 120));
-        json answer = rawAnswer(id, text);
-        ASSERT_TRUE(answer.is_array());
+        SCOPED_TRACE(std::string(c.action) + " " + c.request.substr(0, 100));
+        json frame = rawAnswer(id, c.action, c.request);
+        ASSERT_TRUE(frame.is_array());
         if (*c.answer) {
-            EXPECT_EQ(answer, json::array({3, id, {{"status", c.answer}}}));
+            EXPECT_EQ(frame, json::array({3, id, {{"status", c.answer}}}));
         } else {
-            EXPECT_EQ(answer[0], 4) << answer.dump();
-            EXPECT_EQ(answer[2], "FormationViolation") << answer.dump();
+            EXPECT_EQ(frame[0], 4) << frame.dump();
+            EXPECT_EQ(frame[2], "FormationViolation") << frame.dump();
         }
     }
     EXPECT_EQ(availabilityFile(), "1") << "nothing bad changed the availability";
     // Still serving: a request through the strict layer is answered as before.
-    EXPECT_EQ(result("ChangeAvailability", {{"connectorId", 0}, {"type", "Operative"}}, "after").value("status", ""),
+    EXPECT_EQ(answer("ChangeAvailability", {{"connectorId", 0}, {"type", "Operative"}}, "after").value("status", ""),
               "Accepted");
     EXPECT_TRUE(busSent("UnlockConnector", 0).empty());
     expectNoValidationFailuresBut("bad-");

@@ -47,8 +47,8 @@ TEST_F(AvailabilityStation, ConnectorTypeAndSession)
         }
         size_t from = mark();
         size_t busFrom = station.agent.frameCount();
-        json answer = result("ChangeAvailability", {{"connectorId", c.connectorId}, {"type", c.type}}, tag);
-        EXPECT_EQ(answer.value("status", ""), c.status);
+        EXPECT_EQ(answer("ChangeAvailability", {{"connectorId", c.connectorId}, {"type", c.type}}, tag).value("status", ""),
+                  c.status);
         if (*c.bus) {
             json bus = nextBus("ChangeAvailability", busFrom, 10s);
             EXPECT_EQ(bus.value("status", ""), c.bus) << bus.dump();
@@ -59,8 +59,9 @@ TEST_F(AvailabilityStation, ConnectorTypeAndSession)
         EXPECT_EQ(reported("Unavailable", from), c.unavailable);
         EXPECT_EQ(reported("Available", from), c.available);
         EXPECT_EQ(availabilityFile(), c.file);
-        if (!*c.bus)
+        if (!*c.bus) {
             EXPECT_TRUE(busSent("ChangeAvailability", busFrom).empty());
+        }
         if (std::string(c.status) == "Scheduled") {
             // The session goes on; once it ends the change applies.
             EXPECT_TRUE(calls("StopTransaction", from).empty());

@@ -22,12 +22,13 @@ TEST_F(AvailabilityStation, ResetTypesIdleAndCharging)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.type) + (c.charging ? " while charging" : " idle"));
-        if (c.charging)
+        if (c.charging) {
             ASSERT_FALSE(chargeWith(std::string("RESET") + c.type).empty());
+        }
         size_t from = mark();
         size_t busFrom = station.agent.frameCount();
         size_t smartFrom = smart.frames().size();
-        EXPECT_EQ(result("Reset", {{"type", c.type}}, std::string("reset-") + c.type + (c.charging ? "-c" : ""))
+        EXPECT_EQ(answer("Reset", {{"type", c.type}}, std::string("reset-") + c.type + (c.charging ? "-c" : ""))
                       .value("status", ""),
                   "Accepted");
         json command = nextBus("agentCommand", busFrom, 10s);
@@ -47,7 +48,6 @@ TEST_F(AvailabilityStation, ResetTypesIdleAndCharging)
         }
     }
     // A type outside the enum passes only past the strict layer.
-    json answer = rawAnswer("raw-reset", R"([2,"raw-reset","Reset",{"type":"Warm"}])");
-    EXPECT_EQ(answer, json::parse(R"([3,"raw-reset",{"status":"Rejected"}])"));
+    EXPECT_EQ(rawAnswer("raw-reset", "Reset", R"({"type":"Warm"})"), json::parse(R"([3,"raw-reset",{"status":"Rejected"}])"));
     expectNoValidationFailuresBut("raw-");
 }

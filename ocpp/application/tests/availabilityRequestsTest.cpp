@@ -280,8 +280,9 @@ TEST_F(AvailabilityRequests, UnlockIsRefusedOrStartedByTheConnectorsState)
         }
         std::vector<json> unlock = ofType(s.bus, "UnlockConnector");
         ASSERT_EQ(unlock.size(), started ? 1u : 0u);
-        if (started)
+        if (started) {
             EXPECT_EQ(unlock[0]["connectorId"], 1);
+        }
         EXPECT_EQ(s.smartStops, started ? 1 : 0);
         EXPECT_EQ(pendingCommandState.unlockPending, started ? 1 : 0);
         EXPECT_EQ(transactionState.stopReason[STOP_UNLOCK_COMMAND], started ? 1 : 0);
