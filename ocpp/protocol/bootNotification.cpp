@@ -165,9 +165,7 @@ void acceptBoot()
     powerOfferedText();
 }
 
-}  // namespace
-
-void bootNotificationRequest()
+void sendBootNotification(bool triggered)
 {
     BootValues values = collectBootValues();
     logStandard(LOG_COLOUR_INFO, LOG_INFO, "boot enter :%s\n\n", values.firmware.c_str());
@@ -176,13 +174,25 @@ void bootNotificationRequest()
     char uniqueId[REQUEST_ID_TEXT];
     char frame[BOOT_PAYLOAD + FRAME_PREFIX_MAX];
     prepareCPInitiatedMessageFirstPart("BootNotification", frame, sizeof frame, SLOT_BOOT_NOTIFICATION, uniqueId);
-    if (!afterConnectionLoss && values.bootedOnce) {
+    if (!triggered && !afterConnectionLoss && values.bootedOnce) {
         responseBootInternally(uniqueId);
         return;
     }
     char payload[BOOT_PAYLOAD];
     int result = writeBootPayload(payload, values);
-    finishOutgoingFrame(__func__, frame, sizeof frame, payload, result, ownConnectorId());
+    finishOutgoingFrame("bootNotificationRequest", frame, sizeof frame, payload, result, ownConnectorId());
+}
+
+}  // namespace
+
+void bootNotificationRequest()
+{
+    sendBootNotification(false);
+}
+
+void triggeredBootNotificationRequest()
+{
+    sendBootNotification(true);
 }
 
 void responseBootInternally(const char *uniqueId)

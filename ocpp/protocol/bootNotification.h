@@ -5,6 +5,8 @@
 // Queues a BootNotification, or, when BootNotificationAfterConnectionLoss is
 // false and the station was booted before, answers it internally.
 void bootNotificationRequest();
+// Always queued: the central system asked for it with a trigger.
+void triggeredBootNotificationRequest();
 
 // Feeds an accepted BootNotification answer for uniqueId to the frame parser
 // with the configured HeartbeatInterval, as if the central system had sent it.

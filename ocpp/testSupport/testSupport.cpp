@@ -8,6 +8,7 @@
 #include "link/senderRingBuffer.h"
 #include "link/webSocketLinkState.h"
 
+#include <nlohmann/json.hpp>
 #include <sys/eventfd.h>
 
 #include <new>
@@ -130,4 +131,16 @@ void setConfigValue(ConfigKey key, const std::string &text)
 void setConfigFlag(ConfigKey key, bool value)
 {
     setConfigValue(key, value ? "true" : "false");
+}
+
+std::vector<std::string> takeAuthorizationResponses()
+{
+    std::vector<std::string> parts;
+    for (const std::string &frame : takeRoutingFrames()) {
+        nlohmann::json message = nlohmann::json::parse(frame);
+        if (message.value("type", "") == "AuthorizationResponse")
+            parts.push_back("bus:" + message["idTagInfo"]["status"].get<std::string>() + "(" +
+                            message["idTagInfo"].value("idTag", "") + ")");
+    }
+    return parts;
 }

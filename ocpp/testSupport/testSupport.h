@@ -19,6 +19,10 @@ void captureRoutingFrames();
 // The frames queued since the last call, oldest first.
 std::vector<std::string> takeRoutingFrames();
 
+// "bus:<status>(<idTag>)" for each AuthorizationResponse among the routing
+// frames queued since the last take; the other frames are dropped.
+std::vector<std::string> takeAuthorizationResponses();
+
 // The same for the smart-charging connection.
 void captureSmartFrames();
 std::vector<std::string> takeSmartFrames();

@@ -14,6 +14,10 @@
 #include "updateFirmware.h"
 #include "reset.h"
 #include "unlockConnector.h"
+#include "remoteStartTransaction.h"
+#include "remoteStopTransaction.h"
+#include "triggerMessage.h"
+#include "extendedTriggerMessage.h"
 #include "getConfiguration.h"
 #include "dataTransfer.h"
 #include "clearCache.h"
@@ -70,6 +74,10 @@ const struct {
     {"\"SetChargingProfile\"", setChargingProfileRequest},
     {"\"ClearChargingProfile\"", clearChargingProfileRequest},
     {"\"GetCompositeSchedule\"", getCompositeScheduleRequest},
+    {"\"RemoteStartTransaction\"", remoteStartTransactionRequest},
+    {"\"RemoteStopTransaction\"", remoteStopTransactionRequest},
+    {"\"TriggerMessage\"", triggerMessageRequest},
+    {"\"ExtendedTriggerMessage\"", extendedTriggerMessageRequest},
 };
 
 }  // namespace

@@ -58,6 +58,15 @@ void CentralSystem::start(const Options &options)
 
 void CentralSystem::stop() { process_.stop(); }
 
+void CentralSystem::startAgain(const Options &options)
+{
+    size_t firstRecord = firstRecord_;
+    Options same = options;
+    same.port = port_;
+    start(same);
+    firstRecord_ = firstRecord;
+}
+
 std::string CentralSystem::url() const
 {
     return std::string(tls_ ? "wss" : "ws") + "://127.0.0.1:" + std::to_string(port_);

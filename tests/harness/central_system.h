@@ -35,6 +35,10 @@ public:
     void start(const Options &options);
     void start() { start(Options{}); }
     void stop();
+    // After stop(): starts it again on the same port, so that a station comes
+    // back to it, keeping the records of the earlier starts. Answers set by
+    // commands are back to the defaults.
+    void startAgain(const Options &options);
 
     int port() const { return port_; }
     std::string url() const;  // ws://127.0.0.1:PORT or wss://...

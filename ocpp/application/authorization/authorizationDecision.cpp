@@ -133,6 +133,8 @@ void applyAuthorizationStatus(int status)
             if (!settings.freeModeActive)
                 actions.authorizationResponse = status;
             t.remoteStarted = 0;
+            // A refused remote start must not start once the vehicle is plugged in.
+            t.remoteStartRequested = 0;
             t.preparingSent = 0;
             cacheDelete = settings.authorizationCacheEnabled && online;
         }

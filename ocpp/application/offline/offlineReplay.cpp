@@ -15,6 +15,7 @@
 #include "replayedStopTransaction.h"
 #include "requestIdSlots.h"
 #include "stateFiles/cacheSizeFile.h"
+#include "stateFiles/offlineStartTxnIdFile.h"
 #include "stores/offlineMessageStore.h"
 #include "stores/offlineQueueState.h"
 #include "stores/offlineReplayCursor.h"
@@ -196,4 +197,9 @@ void replayOfflineCache()
     q.cache_empty_flag = 1;
     q.replayIdle = 1;
     writeCacheSize(0, 1);
+    // Every frame stored with the placeholder id has left: a transaction
+    // started offline and stopped online leaves no stored StopTransaction to
+    // end its mark, which would give its id to a later transaction's id 1.
+    if (q.replayInOfflineTransaction.exchange(0))
+        removeOfflineStartTxnIdFile();
 }

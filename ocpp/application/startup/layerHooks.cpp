@@ -25,6 +25,10 @@
 #include "smartChargeHooks.h"
 #include "startTransaction.h"
 #include "supervision/supervisor.h"
+#include "remoteStartTransaction.h"
+#include "remoteStopTransaction.h"
+#include "frames/triggeredMessages.h"
+#include "transaction/remoteDecisions.h"
 #include "station/seams.h"
 #include "stores/offlineQueueState.h"
 #include "stores/offlineReplayCursor.h"
@@ -139,6 +143,12 @@ void closeRunningSession()
         closeWebSocketSession();
 }
 
+std::string reportedDiagnosticsStatus()
+{
+    std::lock_guard<std::mutex> hold(stateLock);
+    return smartChargeState.diagnosticsStatus;
+}
+
 }  // namespace
 
 void connectLayers()
@@ -165,4 +175,7 @@ void connectLayers()
     setSmartChargeHooks(smartHooks);
     setChargingStopper(stopCharging);
     setResetAcceptor(acceptReset);
+    setRemoteStartDecider(decideRemoteStart);
+    setRemoteStopDecider(decideRemoteStop);
+    setDiagnosticsStatusReader(reportedDiagnosticsStatus);
 }

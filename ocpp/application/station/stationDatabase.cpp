@@ -2,6 +2,10 @@
 
 #include "logging.h"
 
+namespace {
+const int BUSY_WAIT_MILLISECONDS = 2000;
+}
+
 sqlite3 *openStationDatabase(const std::string &path, DatabaseOpenMode mode, const char *failureFormat)
 {
     int flags = SQLITE_OPEN_READONLY;
@@ -16,6 +20,9 @@ sqlite3 *openStationDatabase(const std::string &path, DatabaseOpenMode mode, con
         sqlite3_close(db);
         return nullptr;
     }
+    // Another connection's moment of writing is waited out, not taken for a
+    // failure: a replayed row whose delete failed would be sent again later.
+    sqlite3_busy_timeout(db, BUSY_WAIT_MILLISECONDS);
     return db;
 }
 

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "stores/authorizationCacheStore.h"
 #include "stores/localListStore.h"
@@ -41,6 +45,23 @@ TEST_F(LocalStores, OfflineFramesAreStoredOnceAndReadWhole)
     EXPECT_EQ(readOfflineMessage(1, stored), 0);
     EXPECT_EQ(stored, "");
     EXPECT_EQ(readOfflineMessage(2, stored), 1);
+}
+
+TEST_F(LocalStores, AReplayedRowIsDeletedWhileAnotherConnectionWrites)
+{
+    createOfflineMessageTable();
+    ASSERT_EQ(insertOfflineMessage("[2,\"id-1\",\"MeterValues\",{}]"), 1);
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(db("cache.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::thread release([other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    deleteOfflineMessage(1);
+    release.join();
+    sqlite3_close(other);
+    EXPECT_EQ(queryText(db("cache.db"), "SELECT count(*) FROM Cache"), "0") << "the row outlived its answer";
 }
 
 TEST_F(LocalStores, AuthorizationCache)

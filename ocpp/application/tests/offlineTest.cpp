@@ -464,6 +464,23 @@ TEST_F(Replay, FramesOfAnOnlineTransactionKeepTheirId1)
     EXPECT_FALSE(stop[3].contains("transactionData"));
 }
 
+TEST_F(Replay, AnOfflineStartStoppedOnlineLeavesNoMarkForTheNextId1)
+{
+    offlineMessagegHandler(offlineStart);
+    drainSenderRing();
+    reconnect();
+    answer(step(), R"({"idTagInfo":{"status":"Accepted"},"transactionId":77})");
+    EXPECT_TRUE(step().is_null()) << "the replay passed its last row";
+    EXPECT_FALSE(fileExists(root + "/holmak/OfflineStartTxnIdFile.json"));
+
+    // Stopped online with 77; the next transaction gets 1 online and meets an outage.
+    webSocketLinkState.ws_established = 0;
+    offlineMessagegHandler(offlineMeter);
+    drainSenderRing();
+    reconnect();
+    EXPECT_EQ(step()[3]["transactionId"], 1);
+}
+
 TEST_F(Replay, RowsThatAreNoFramesAreSkipped)
 {
     insertOfflineMessage("not a frame");

@@ -26,13 +26,7 @@ namespace {
 // AuthorizationResponse, "smart:<kind>" for each smart-charging command, in that order.
 std::string sent()
 {
-    std::vector<std::string> parts;
-    for (const std::string &frame : takeRoutingFrames()) {
-        json message = json::parse(frame);
-        if (message.value("type", "") == "AuthorizationResponse")
-            parts.push_back("bus:" + message["idTagInfo"]["status"].get<std::string>() + "(" +
-                            message["idTagInfo"].value("idTag", "") + ")");
-    }
+    std::vector<std::string> parts = takeAuthorizationResponses();
     for (const std::string &frame : takeSmartFrames())
         parts.push_back("smart:" + std::to_string(json::parse(frame)["data"]["commandId"].get<int>()));
     for (const OutgoingFrame &frame : drainSenderRing()) {

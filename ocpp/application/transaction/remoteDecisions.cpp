@@ -24,7 +24,7 @@ bool refused(const char *idTag, int connectorId, int connectors)
     const TransactionState &t = transactionState;
     const ConnectorState &c = connectorState;
     int pilot = c.pilotState;
-    bool refuse = !idTag || !idTag[0] || pilot == 3 || pilot == 5 || connectorId <= 0 || connectorId > connectors ||
+    bool refuse = !idTag || !idTag[0] || pilot == 3 || pilot == 5 || connectorId == 0 || connectorId < -1 || connectorId > connectors ||
                   t.authorize_flag == 1 || c.chargerAvailability == 0 || t.remoteStartDeciding;
     if (!refuse)
         return false;
@@ -62,7 +62,7 @@ RemoteStart decide(const char *idTag, int connectorId, int connectors, bool auth
 
 }  // namespace
 
-void decideRemoteStart(const char *uniqueId, const char *idTag, int connectorId)
+bool decideRemoteStart(const char *uniqueId, const char *idTag, int connectorId)
 {
     updateTimestamp();
     int connectors;
@@ -83,7 +83,7 @@ void decideRemoteStart(const char *uniqueId, const char *idTag, int connectorId)
     }
     if (decision == REMOTE_REFUSED) {
         remoteStartTransactionResponse(uniqueId, "Rejected");
-        return;
+        return false;
     }
     remoteStartTransactionResponse(uniqueId, "Accepted");
     if (decision == REMOTE_STARTED) {
@@ -98,6 +98,7 @@ void decideRemoteStart(const char *uniqueId, const char *idTag, int connectorId)
     // Accepted locally (list, cache, offline rule): nothing is left to decide.
     if (!transactionState.authorizeAwaitingAnswer)
         transactionState.remoteStartDeciding = 0;
+    return true;
 }
 
 void decideRemoteStop(const char *uniqueId, int transactionId)
