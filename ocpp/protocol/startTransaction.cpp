@@ -29,13 +29,6 @@ namespace {
 enum { START_TRANSACTION_PAYLOAD = 512, LOW_CURRENT_LIMIT = 5 };
 std::atomic<ChargingStopper> chargingStopper{nullptr};
 
-void stopCharging()
-{
-    ChargingStopper stopper = chargingStopper;
-    if (stopper)
-        stopper();
-}
-
 // The central system refused the idTag of a running start.
 void refuseTransaction(const char *timestamp)
 {
@@ -51,7 +44,7 @@ void refuseTransaction(const char *timestamp)
         connector = connectorState.ownConnectorId;
     }
     uart_message(BUS_AUTHORIZATION_RESPONSE, STATUS_ACCEPTED);
-    stopCharging();
+    stopChargingNow();
     statusNotificationRequest("SuspendedEVSE", "NoError", connector, timestamp);
 }
 
@@ -204,7 +197,7 @@ void startTransactionRetryStep()
     }
     if (stop) {
         logStandard(LOG_COLOUR_WARNING, LOG_WARNING, "StartTransaction not answered, charging stopped\n");
-        stopCharging();
+        stopChargingNow();
     }
 }
 
@@ -252,6 +245,13 @@ void handleStartTransactionStatus(int code)
     std::lock_guard<std::mutex> hold(stateLock);
     transactionState.transactionConfirmed = 1;
     transactionState.remote_id_send = 0;
+}
+
+void stopChargingNow()
+{
+    ChargingStopper stopper = chargingStopper;
+    if (stopper)
+        stopper();
 }
 
 void setChargingStopper(ChargingStopper stopper)

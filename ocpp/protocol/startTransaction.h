@@ -18,3 +18,5 @@ void handleStartTransactionStatus(int code);
 // at start-up, nothing happens before that.
 using ChargingStopper = void (*)();
 void setChargingStopper(ChargingStopper stopper);
+// Runs the registered stopper; also used by Reset and UnlockConnector.
+void stopChargingNow();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "certificateSigned.h"
+#include "changeAvailability.h"
 #include "changeConfiguration.h"
 #include "deleteCertificate.h"
 #include "getDiagnostics.h"
@@ -11,6 +12,8 @@
 #include "installCertificate.h"
 #include "signedUpdateFirmware.h"
 #include "updateFirmware.h"
+#include "reset.h"
+#include "unlockConnector.h"
 #include "remoteStartTransaction.h"
 #include "remoteStopTransaction.h"
 #include "triggerMessage.h"
@@ -51,6 +54,7 @@ const struct {
     CentralSystemRequestHandler handler;
 } requestHandlers[] = {
     {"\"SendLocalList\"", sendLocalListRequest},
+    {"\"ChangeAvailability\"", changeAvailabilityRequest},
     {"\"GetLocalListVersion\"", getLocalListVersionRequest},
     {"\"ClearCache\"", clearCacheRequest},
     {"\"CancelReservation\"", cancelReservationRequest},
@@ -65,6 +69,8 @@ const struct {
     {"\"InstallCertificate\"", installCertificateRequest},
     {"\"SignedUpdateFirmware\"", signedUpdateFirmwareRequest},
     {"\"UpdateFirmware\"", updateFirmwareRequest},
+    {"\"Reset\"", resetRequest},
+    {"\"UnlockConnector\"", unlockConnectorRequest},
     {"\"SetChargingProfile\"", setChargingProfileRequest},
     {"\"ClearChargingProfile\"", clearChargingProfileRequest},
     {"\"GetCompositeSchedule\"", getCompositeScheduleRequest},

@@ -25,6 +25,9 @@ const fixtures::Override connectors(const char *count)
 
 class GroupRouting : public TransactionStation {
 protected:
+    // A ChangeAvailability Inoperative of the test before leaves the file behind.
+    void SetUp() override { std::remove("/var/lib/holmak/changeAvailabiltyFile.json"); }
+
     struct Sent {
         std::string id;
         bool handled;

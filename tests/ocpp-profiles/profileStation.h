@@ -10,11 +10,6 @@
 
 class ProfileStation : public TransactionStation {
 protected:
-    // Sends one call and waits for its result (a failure and null when none comes).
-    nlohmann::json answer(const std::string &action, const nlohmann::json &params, const std::string &tag);
-    // Sends a CALL as written, past the strict layer, and waits for the frame
-    // ocpp answers it with (a failure and null when none comes).
-    nlohmann::json rawAnswer(const std::string &uniqueId, const std::string &action, const std::string &request);
     // The "data" of the messages of this type ocpp sent the service after frame `from`.
     std::vector<nlohmann::json> serviceMessages(const std::string &type, size_t from = 0) const;
     // Waits until ocpp has sent the service `count` messages of this type after `from`.

@@ -69,6 +69,39 @@ int TransactionStation::answeredTransactionId(const std::string &messageId) cons
     return -1;
 }
 
+json TransactionStation::answer(const std::string &action, const json &params, const std::string &tag)
+{
+    central.call(action, params, tag);
+    auto record = central.waitFor([&](const json &r) { return r.value("tag", "") == tag; }, answerTimeout);
+    if (!record) {
+        ADD_FAILURE() << tag << ": no answer";
+        return json();
+    }
+    EXPECT_EQ(record->value("event", ""), "commandResult") << record->dump();
+    return (*record)["result"];
+}
+
+json TransactionStation::rawAnswer(const std::string &uniqueId, const std::string &action, const std::string &request)
+{
+    size_t from = mark();
+    central.sendRaw("[2," + json(uniqueId).dump() + "," + json(action).dump() + "," + request + "]");
+    json answered;
+    auto record = central.waitFor(
+        [&](const json &r) {
+            if (r.value("event", "") != "message" || r.value("outbound", true))
+                return false;
+            json frame = json::parse(r.value("message", ""), nullptr, false);
+            if (!frame.is_array() || frame.size() < 3 || frame[1] != uniqueId)
+                return false;
+            answered = frame;
+            return true;
+        },
+        answerTimeout, from);
+    if (!record)
+        ADD_FAILURE() << action << " " << request.substr(0, 80) << ": no answer";
+    return answered;
+}
+
 void TransactionStation::change(const std::string &key, const std::string &value)
 {
     std::string tag = "change-" + key + "-" + value;

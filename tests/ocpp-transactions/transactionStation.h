@@ -24,6 +24,11 @@ protected:
     std::vector<std::string> statuses(size_t from, int connectorId = 1) const;
     // The central system's transactionId for the StartTransaction of that messageId (-1 when none).
     int answeredTransactionId(const std::string &messageId) const;
+    // Sends one call and waits for its result (a failure and null when none comes).
+    nlohmann::json answer(const std::string &action, const nlohmann::json &params, const std::string &tag);
+    // Sends a CALL as written, past the strict layer, and waits for the frame
+    // ocpp answers it with (a failure and null when none comes).
+    nlohmann::json rawAnswer(const std::string &uniqueId, const std::string &action, const std::string &request);
     // A ChangeConfiguration that must be accepted.
     void change(const std::string &key, const std::string &value);
 

@@ -10,7 +10,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <mutex>
+#include <string>
 
 extern std::mutex stateLock;
 
@@ -144,7 +146,8 @@ struct PendingCommandState {
     int32_t resetCountdown = RESET_COUNTDOWN_START;
     uint8_t unlockPending = 0;
     int32_t unlockTimer = 0;
-    char unlockRequestId[64] = {};  // the UnlockConnector request the supervisor answers
+    // The UnlockConnector requests the supervisor answers, in order of arrival.
+    std::deque<std::string> unlockRequestIds;
     int32_t stopStepEnabled = 1;
     int32_t inoperativePending = 0;
     int32_t firmwareUpdatePending = 0;

@@ -20,9 +20,11 @@
 #include "ocppJFrameParser.h"
 #include "offline/offlineAnswers.h"
 #include "records/records.h"
+#include "reset.h"
 #include "smartCharge/smartChargeLink.h"
 #include "smartChargeHooks.h"
 #include "startTransaction.h"
+#include "supervision/supervisor.h"
 #include "remoteStartTransaction.h"
 #include "remoteStopTransaction.h"
 #include "frames/triggeredMessages.h"
@@ -172,6 +174,7 @@ void connectLayers()
     smartHooks.forward = forwardToService;
     setSmartChargeHooks(smartHooks);
     setChargingStopper(stopCharging);
+    setResetAcceptor(acceptReset);
     setRemoteStartDecider(decideRemoteStart);
     setRemoteStopDecider(decideRemoteStop);
     setDiagnosticsStatusReader(reportedDiagnosticsStatus);

@@ -1,5 +1,6 @@
 #include "supervision/supervisor.h"
 
+#include <deque>
 #include <mutex>
 #include <string>
 
@@ -13,7 +14,7 @@ const uint32_t unlockFailureBit = 1u << 3;
 
 void superviseUnlock()
 {
-    std::string requestId;
+    std::deque<std::string> requestIds;
     bool failed;
     {
         std::lock_guard<std::mutex> hold(stateLock);
@@ -21,11 +22,12 @@ void superviseUnlock()
         if (!p.unlockPending || ++p.unlockTimer <= UNLOCK_ANSWER_AFTER)
             return;
         failed = (connectorState.faultState & unlockFailureBit) != 0;
-        requestId = p.unlockRequestId;
-        p.unlockRequestId[0] = '\0';
+        // Every request of the wait gets its own answer: the outcome is the connector's.
+        requestIds.swap(p.unlockRequestIds);
         p.unlockTimer = 0;
         p.stopStepEnabled = 1;
         p.unlockPending = 0;
     }
-    unlockConnectorResponse(requestId.c_str(), failed ? "UnlockFailed" : "Unlocked");
+    for (const std::string &requestId : requestIds)
+        unlockConnectorResponse(requestId.c_str(), failed ? "UnlockFailed" : "Unlocked");
 }

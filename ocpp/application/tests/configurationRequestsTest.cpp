@@ -61,7 +61,7 @@ TEST_F(CentralSystemRequests, ActionsAreDispatchedByTheirExactName)
         {"GetConfiguration", "{\"key\":[\"HeartbeatInterval\"]}", CALL_HANDLED,
          "[3,\"req-7\",{\"configurationKey\":[{\"key\":\"HeartbeatInterval\",\"readonly\":false,\"value\":\"60\"}]}]"},
         {"getconfiguration", "{}", CALL_UNKNOWN_ACTION, nullptr},
-        {"Reset", "{\"type\":\"Soft\"}", CALL_UNKNOWN_ACTION, nullptr},
+        {"reset", "{\"type\":\"Soft\"}", CALL_UNKNOWN_ACTION, nullptr},
         {"ChangeConfiguration", "{\"key\":\"HeartbeatInterval\"}", CALL_MALFORMED, nullptr},
         {"GetConfiguration", "{\"key\":\"HeartbeatInterval\"}", CALL_MALFORMED, nullptr},
     };
@@ -79,7 +79,7 @@ TEST_F(CentralSystemRequests, ActionsAreDispatchedByTheirExactName)
 TEST_F(CentralSystemRequests, ParserAnswersWhatNoHandlerTakes)
 {
     registerCentralSystemDispatcher();
-    parseOcppJFrame("[2,\"u-9\",\"Reset\",{\"type\":\"Hard\"}]");
+    parseOcppJFrame("[2,\"u-9\",\"reset\",{\"type\":\"Hard\"}]");
     std::vector<std::string> frames = takeQueuedFrames();
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_NE(frames[0].find("\"NotImplemented\""), std::string::npos) << frames[0];

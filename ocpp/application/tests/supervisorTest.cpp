@@ -541,7 +541,7 @@ TEST_F(Supervisor, UnlockIsAnsweredAfterEightSeconds)
         fresh();
         pendingCommandState.unlockPending = 1;
         pendingCommandState.stopStepEnabled = 0;
-        copyText(pendingCommandState.unlockRequestId, "unlock-1");
+        pendingCommandState.unlockRequestIds.push_back("unlock-1");
         Seconds answeredAt;
         std::string status;
         for (int second = 1; second <= 12; second++) {
