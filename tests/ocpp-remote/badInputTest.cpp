@@ -67,14 +67,14 @@ TEST_F(BadInput, IsAnsweredOrRefusedNeverSilent)
     for (const Case &c : cases) {
         std::string id = "bad-" + std::to_string(++n);
         SCOPED_TRACE(id + " " + c.action + " " + c.payload.substr(0, 80));
-        auto answer = rawAnswer(id, c.action, c.payload);
-        ASSERT_TRUE(answer) << "never silent";
+        json answer = rawAnswer(id, c.action, c.payload);
+        ASSERT_TRUE(answer.is_array()) << "never silent";
         if (std::string(c.answer) == "CALLERROR") {
-            EXPECT_EQ((*answer)[0], 4) << answer->dump();
-            EXPECT_EQ((*answer)[2], "FormationViolation") << answer->dump();
+            EXPECT_EQ(answer[0], 4) << answer.dump();
+            EXPECT_EQ(answer[2], "FormationViolation") << answer.dump();
         } else {
-            EXPECT_EQ((*answer)[0], 3) << answer->dump();
-            EXPECT_EQ((*answer)[2].value("status", ""), c.answer) << answer->dump();
+            EXPECT_EQ(answer[0], 3) << answer.dump();
+            EXPECT_EQ(answer[2].value("status", ""), c.answer) << answer.dump();
         }
     }
     // Still running and answering.

@@ -138,8 +138,9 @@ TEST_F(RemoteStart, ByIdTagConnectorPurposeAndRemoteAuthorisation)
             EXPECT_EQ((*forwarded)["data"], c.request) << "the request object as the central system sent it";
         }
         if (c.startedAs) {
-            if (!c.authorizeRemote && !c.reservedFor)
+            if (!c.authorizeRemote && !c.reservedFor) {
                 EXPECT_TRUE(smartCommand(smartFrom, 1, answerTimeout)) << "start charging";
+            }
             chargeAndStopRemotely(c.startedAs, from);
         } else {
             if (c.authorizeRemote && std::string(c.answer) == "Accepted") {
@@ -156,8 +157,9 @@ TEST_F(RemoteStart, ByIdTagConnectorPurposeAndRemoteAuthorisation)
             heartbeatMark();
             EXPECT_TRUE(calls("StartTransaction", from).empty());
             size_t unplugged = mark();
-            if (c.reservedFor)
+            if (c.reservedFor) {
                 EXPECT_EQ(status("CancelReservation", {{"reservationId", reservationId}}), "Accepted");
+            }
             station.agent.unplug();
             ASSERT_TRUE(statusNotification(unplugged, "Available", answerTimeout));
         }

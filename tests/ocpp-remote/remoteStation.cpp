@@ -31,24 +31,6 @@ std::string RemoteStation::status(const std::string &action, const json &params)
     return (*record)["result"].value("status", "<no status>");
 }
 
-std::optional<json> RemoteStation::rawAnswer(const std::string &id, const std::string &action,
-                                             const std::string &payload)
-{
-    size_t from = mark();
-    central.sendRaw("[2,\"" + id + "\",\"" + action + "\"," + payload + "]");
-    auto record = central.waitFor(
-        [&](const json &r) {
-            if (r.value("event", "") != "message" || r.value("outbound", true))
-                return false;
-            json frame = json::parse(r.value("message", ""), nullptr, false);
-            return frame.is_array() && frame.size() >= 3 && (frame[0] == 3 || frame[0] == 4) && frame[1] == id;
-        },
-        answerTimeout, from);
-    if (!record)
-        return std::nullopt;
-    return json::parse(record->value("message", ""));
-}
-
 std::optional<json> RemoteStation::smartMessage(const std::string &type, size_t from, std::chrono::milliseconds timeout)
 {
     auto frame = smart.waitFor([&](const standins::Frame &f) { return isSmartMessage(f, type); }, timeout, from);

@@ -13,10 +13,6 @@ class RemoteStation : public TransactionStation {
 protected:
     // The answer's status to a call through the strict layer; "error: ..." for a CALLERROR.
     std::string status(const std::string &action, const nlohmann::json &params);
-    // Sends [2,"<id>","<action>",<payload>] as written and returns the station's
-    // answer frame to that id; nullopt when none comes in time.
-    std::optional<nlohmann::json> rawAnswer(const std::string &id, const std::string &action,
-                                            const std::string &payload);
     // The next message of this type the smart-charging service got after frame `from`.
     std::optional<nlohmann::json> smartMessage(const std::string &type, size_t from,
                                                std::chrono::milliseconds timeout);

@@ -60,18 +60,21 @@ TEST_F(Trigger, EveryRowOfBothMessages)
             if (sends) {
                 json call = nextCall(c.sends, from);
                 // Idle, the own connector's trigger reports the station (connector 0) again.
-                if (!c.connectorId.is_null() && call.contains("params") && call["params"].contains("connectorId"))
+                if (!c.connectorId.is_null() && call.contains("params") && call["params"].contains("connectorId")) {
                     EXPECT_EQ(call["params"]["connectorId"], std::string(c.sends) == "StatusNotification" ? 0 : c.connectorId.get<int>());
-                if (std::string(c.sends) == "DiagnosticsStatusNotification" || std::string(c.sends) == "FirmwareStatusNotification")
+                }
+                if (std::string(c.sends) == "DiagnosticsStatusNotification" || std::string(c.sends) == "FirmwareStatusNotification") {
                     EXPECT_EQ(call["params"]["status"], "Idle");
+                }
             }
             if (std::string(c.requestedMessage) == "Heartbeat")
                 continue;
             heartbeatMark();
             for (const char *other : {"BootNotification", "DiagnosticsStatusNotification",
                                       "FirmwareStatusNotification", "MeterValues", "SignCertificate"})
-                if (!sends || std::string(other) != c.sends)
+                if (!sends || std::string(other) != c.sends) {
                     EXPECT_TRUE(calls(other, from).empty()) << other;
+                }
         }
     }
     // Plugged in, the own connector's status is reported again.

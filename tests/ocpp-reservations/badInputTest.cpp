@@ -51,7 +51,7 @@ TEST_F(ReservationBadInput, IsAnsweredAndLeavesNoReservation)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         std::string id = "bad-" + std::to_string(n++);
-        json answer = raw(id, c.action, c.request);
+        json answer = rawAnswer(id, c.action, c.request);
         ASSERT_TRUE(answer.is_array()) << "no answer";
         if (c.status) {
             EXPECT_EQ(answer[0], 3) << answer.dump();

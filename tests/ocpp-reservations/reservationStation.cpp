@@ -66,15 +66,8 @@ std::string ReservationStation::expiryIn(long seconds)
 
 std::string ReservationStation::answer(const std::string &action, const json &params)
 {
-    std::string tag = action + "-" + std::to_string(calls_++);
-    central.call(action, params, tag);
-    auto record = central.waitFor([&](const json &r) { return r.value("tag", "") == tag; }, answerTimeout);
-    if (!record) {
-        ADD_FAILURE() << tag << ": no answer";
-        return "";
-    }
-    EXPECT_EQ(record->value("event", ""), "commandResult") << record->dump();
-    return (*record)["result"].value("status", "");
+    json result = TransactionStation::answer(action, params, action + "-" + std::to_string(calls_++));
+    return result.is_object() ? result.value("status", "") : "";
 }
 
 std::string ReservationStation::reserve(int connectorId, long seconds, const std::string &idTag, int reservationId)
@@ -86,23 +79,6 @@ std::string ReservationStation::reserve(int connectorId, long seconds, const std
 std::string ReservationStation::cancel(int reservationId)
 {
     return answer("CancelReservation", {{"reservationId", reservationId}});
-}
-
-json ReservationStation::raw(const std::string &uniqueId, const std::string &action, const std::string &request)
-{
-    size_t from = mark();
-    central.sendRaw("[2,\"" + uniqueId + "\",\"" + action + "\"," + request + "]");
-    auto record = central.waitFor(
-        [&](const json &r) {
-            if (r.value("event", "") != "message" || r.value("outbound", true))
-                return false;
-            json frame = json::parse(r.value("message", ""), nullptr, false);
-            return frame.is_array() && frame.size() >= 3 && (frame[0] == 3 || frame[0] == 4) && frame[1] == uniqueId;
-        },
-        answerTimeout, from);
-    if (!record)
-        return json();
-    return json::parse((*record)["message"].get<std::string>());
 }
 
 std::vector<json> ReservationStation::busMessages(const std::string &type, size_t from) const

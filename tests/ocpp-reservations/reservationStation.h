@@ -20,9 +20,6 @@ protected:
     // The status the station answers ReserveNow or CancelReservation with; "" when none.
     std::string reserve(int connectorId, long seconds, const std::string &idTag, int reservationId);
     std::string cancel(int reservationId);
-    // A request sent as raw text with this unique id; the station's answer frame
-    // ([3,...] or [4,...]), null when none comes.
-    nlohmann::json raw(const std::string &uniqueId, const std::string &action, const std::string &request);
 
     // Bus messages of this type the agent got from ocpp after frame `from`.
     std::vector<nlohmann::json> busMessages(const std::string &type, size_t from) const;
