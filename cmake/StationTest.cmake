@@ -31,3 +31,16 @@ function(station_test name target)
                    -- ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${target}>)
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ST_TIMEOUT} LABELS "sandbox;${ST_LABELS}")
 endfunction()
+
+# ocpp_program_tests(<folder name> <station library> <timeout> <name>...)
+# One whole-program test of ocpp per <name>Test.cpp, each in its own sandbox
+# so that they run side by side: ocpp_<folder name>_<name>.
+function(ocpp_program_tests folder station timeout)
+  foreach(name ${ARGN})
+    set(target ocpp_${folder}_${name}_test)
+    add_executable(${target} ${name}Test.cpp)
+    target_link_libraries(${target} PRIVATE ${station} GTest::gtest_main)
+    add_dependencies(${target} ocpp)
+    station_test(ocpp_${folder}_${name} ${target} TIMEOUT ${timeout})
+  endforeach()
+endfunction()

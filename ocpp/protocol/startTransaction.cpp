@@ -86,7 +86,6 @@ void takeTransactionId(const AnswerMembers &members)
     transactionState.starttransaction_transactionId = usable ? static_cast<int32_t>(id) : -1;
 }
 
-
 // keep: the frame becomes the copy the resends send.
 void buildStartTransaction(int connectorId, const char *idTag, int meterStart, const char *timestamp, bool keep)
 {
